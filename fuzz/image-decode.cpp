@@ -1,9 +1,11 @@
 // Image decoding on any bytes (posters, thumbnails and ad images arrive from servers): the PNG
 // and JPEG readers end without crashing on everything; a picture they answer has sane sizes and
 // premultiplied pixels (no component above its alpha), and comes back the same through the PNG
-// writer and reader (within one step of rounding where alpha is partial).
+// writer and reader (within one step of rounding where alpha is partial). Read as a page's
+// picture (its header, then decoded small), it has the size asked and premultiplied pixels too.
 #include "fuzz/FuzzSupport.h"
 
+#include "platform/graphics/EncodedImage.h"
 #include "platform/graphics/Image.h"
 
 #include <cstddef>
@@ -64,5 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(*image);
     if (auto image = Image::fromJPEGData(bytes))
         check(*image);
+    if (auto encoded = CoreGraphics::EncodedImage::fromBytes(std::string(bytes.view()))) {
+        const auto size = encoded->decodedSize(7, 5);
+        if (auto small = encoded->decoded(7, 5)) {
+            if (small->width() != size.width || small->height() != size.height)
+                Fuzz::fail("a picture decoded small at another size than it said",
+                           std::to_string(small->width()) + " x " + std::to_string(small->height()));
+            check(*small);
+        }
+    }
     return 0;
 }

@@ -35,24 +35,30 @@ void putSegment(std::string& out, uint8_t marker, const std::string& payload)
 
 } // namespace
 
-std::string HostileImages::png(uint32_t width, uint32_t height, size_t maxBytes)
+namespace {
+
+// A PNG of `width` x `height` whose every row is `row` (its filter byte first), its header of
+// `colourType`, made as a stream.
+std::string repeatedRows(uint32_t width, uint32_t height, uint8_t colourType, const std::vector<Bytef>& row,
+                         size_t maxBytes)
 {
     std::string out("\x89PNG\r\n\x1a\n", 8);
     std::string header;
     putBigEndian(header, width, 4);
     putBigEndian(header, height, 4);
-    header += std::string("\x08\x06\x00\x00\x00", 5); // 8-bit RGBA, not interlaced
+    header += char(8); // bits a sample
+    header += char(colourType);
+    header += std::string("\x00\x00\x00", 3); // deflate, adaptive filters, not interlaced
     putChunk(out, "IHDR", header);
 
-    // Each row is its filter byte (none) and its zero pixels; rows go through deflate one by one
-    // and deflate's output becomes IDAT chunks, until the wanted bytes are there.
+    // Rows go through deflate one by one and deflate's output becomes IDAT chunks, until the
+    // wanted bytes are there.
     z_stream z{};
     deflateInit(&z, Z_BEST_COMPRESSION);
-    std::vector<Bytef> row(size_t(width) * 4 + 1, 0);
     std::vector<Bytef> buffer(1 << 16);
     for (uint32_t y = 0; y <= height && out.size() < maxBytes; ++y) {
         const bool last = y == height;
-        z.next_in = row.data();
+        z.next_in = const_cast<Bytef*>(row.data());
         z.avail_in = last ? 0 : uInt(row.size());
         do {
             z.next_out = buffer.data();
@@ -68,6 +74,22 @@ std::string HostileImages::png(uint32_t width, uint32_t height, size_t maxBytes)
     if (out.size() > maxBytes)
         out.resize(maxBytes);
     return out;
+}
+
+} // namespace
+
+std::string HostileImages::png(uint32_t width, uint32_t height, size_t maxBytes)
+{
+    // Each row is its filter byte (none) and its zero pixels, RGBA.
+    return repeatedRows(width, height, 6, std::vector<Bytef>(size_t(width) * 4 + 1, 0), maxBytes);
+}
+
+std::string HostileImages::solidPng(uint32_t width, uint32_t height, uint8_t red, uint8_t green, uint8_t blue)
+{
+    std::vector<Bytef> row(1, 0); // no filter
+    for (uint32_t x = 0; x < width; ++x)
+        row.insert(row.end(), {red, green, blue});
+    return repeatedRows(width, height, 2, row, Whole);
 }
 
 std::string HostileImages::jpeg(uint32_t width, uint32_t height, size_t maxBytes)

@@ -20,6 +20,9 @@ public:
     static constexpr size_t Whole = std::numeric_limits<size_t>::max();
 
     static std::string png(uint32_t width, uint32_t height, size_t maxBytes = Whole);
+    // An opaque RGB PNG of one colour, compressed as far as zlib goes (4000 x 4000 is about 52 KB
+    // for 48 MB of samples): what a page shows small that is huge as pixels.
+    static std::string solidPng(uint32_t width, uint32_t height, uint8_t red, uint8_t green, uint8_t blue);
     static std::string jpeg(uint32_t width, uint32_t height, size_t maxBytes = Whole);
 };
 

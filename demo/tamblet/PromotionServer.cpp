@@ -131,6 +131,10 @@ void PromotionServer::registerRoutes(httplib::Server& server, bool overTLS)
         setAdKind(text == "native" ? AdKind::Native : text == "web" ? AdKind::Web : AdKind::Markup);
         response.status = 204;
     });
+    server.Post(switchPath("page"), [this](const httplib::Request& request, httplib::Response& response) {
+        setPageMarkup(request.body.empty() ? std::nullopt : std::optional<std::string>(request.body));
+        response.status = 204;
+    });
     server.Post(switchPath("user-agent"),
                 [this](const httplib::Request& request, httplib::Response& response) {
                     std::string text = Foundation::trim(request.body);
@@ -241,8 +245,10 @@ void PromotionServer::registerRoutes(httplib::Server& server, bool overTLS)
                    exchange.unit = request.matches[1];
                    serve(
                        std::move(exchange), request, response,
-                       [](const Exchange& received) {
-                           return Answer{200, AdReplies::page(received.unit), "text/html; charset=utf-8"};
+                       [this](const Exchange& received) {
+                           std::lock_guard lock(m_mutex);
+                           return Answer{200, m_pageMarkup ? *m_pageMarkup : AdReplies::page(received.unit),
+                                         "text/html; charset=utf-8"};
                        },
                        false);
                });
@@ -267,6 +273,12 @@ void PromotionServer::setAdKind(AdKind kind)
 {
     std::lock_guard lock(m_mutex);
     m_adKind = kind;
+}
+
+void PromotionServer::setPageMarkup(std::optional<std::string> markup)
+{
+    std::lock_guard lock(m_mutex);
+    m_pageMarkup = std::move(markup);
 }
 
 void PromotionServer::setCustomUserAgent(std::optional<std::string> userAgent)

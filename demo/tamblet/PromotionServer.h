@@ -22,7 +22,9 @@
 // "broken" for a 200 whose body is cut off halfway; empty: nothing pending) sets how the next
 // request of that route is answered, once (a click's 302 or 303 still leads to the store); POST
 // "/_demo/tamblet/ads" ("native", "web" or "markup") how banner and full-screen ads come from then on; POST
-// "/_demo/tamblet/user-agent" (a text; empty: none) the "customUserAgent" of later session replies.
+// "/_demo/tamblet/page" (markup; empty: the built-in page) what the ad pages' address answers from
+// then on (a creative a test brings); POST "/_demo/tamblet/user-agent" (a text; empty: none) the
+// "customUserAgent" of later session replies.
 #pragma once
 
 #include "demo/ExchangeLog.h"
@@ -96,6 +98,8 @@ public:
     void holdNext(const std::string& route, std::shared_future<void> release);
     void setAdKind(AdKind kind);
     void setCustomUserAgent(std::optional<std::string> userAgent);
+    // What the ad pages' address (a web ad's "html" link) answers; none: the built-in page.
+    void setPageMarkup(std::optional<std::string> markup);
 
 private:
     using Answer = PeerAnswer;
@@ -110,6 +114,7 @@ private:
     NextAnswers<std::shared_future<void>> m_held;
     AdKind m_adKind = AdKind::Native;
     std::optional<std::string> m_customUserAgent;
+    std::optional<std::string> m_pageMarkup;
     unsigned m_adsServed = 0;
 };
 

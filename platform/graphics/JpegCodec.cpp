@@ -3,9 +3,12 @@
 // is created between the jump point and a possible jump). A stream that ends early counts as an
 // error, not as the grey-filled picture libjpeg would otherwise make of it. The size in the
 // header is checked before libjpeg sets anything up for it, and the pixels grow row by row as
-// the scanlines decode.
+// the scanlines decode. A smaller size is had from libjpeg's own scaling (down to an eighth, at
+// the cost of decoding that much less) and the rest from RowScaler.
 #include "platform/graphics/detail/ImageCodecs.h"
+#include "platform/graphics/detail/RowScaler.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +64,8 @@ struct Decoding {
     jpeg_progress_mgr progress{};
     DecodedPixels out;
     std::vector<uint8_t> row;
+    std::vector<uint32_t> words; // the row as pixels
+    std::optional<RowScaler> scaler;
 };
 
 struct Encoding {
@@ -89,7 +94,43 @@ void cmykToPixels(const uint8_t* cmyk, uint32_t* pixels, int width, bool inverte
 
 } // namespace
 
-std::optional<DecodedPixels> decodeJPEG(const uint8_t* bytes, size_t length)
+namespace {
+
+// Sets up `d` to read `bytes` and reads the header; false when it does not read (the jump point
+// is the caller's, set before).
+bool readHeader(Decoding& d, const uint8_t* bytes, size_t length)
+{
+    jpeg_create_decompress(&d.info);
+    d.progress.progress_monitor = limitScans;
+    d.info.progress = &d.progress;
+    jpeg_mem_src(&d.info, bytes, static_cast<unsigned long>(length));
+    return jpeg_read_header(&d.info, TRUE) == JPEG_HEADER_OK;
+}
+
+ImageHeader headerOf(const jpeg_decompress_struct& info)
+{
+    ImageHeader header;
+    header.width = int(std::min<JDIMENSION>(info.image_width, 1u << 30));
+    header.height = int(std::min<JDIMENSION>(info.image_height, 1u << 30));
+    header.wholeAtOnce = info.progressive_mode != 0;
+    return header;
+}
+
+// The smallest of libjpeg's scalings (eighths) that still makes at least `size`.
+void chooseScale(jpeg_decompress_struct& info, DecodeSize size)
+{
+    info.scale_denom = 8;
+    for (unsigned eighths = 1; eighths <= 8; ++eighths) {
+        info.scale_num = eighths;
+        jpeg_calc_output_dimensions(&info);
+        if (info.output_width >= JDIMENSION(size.width) && info.output_height >= JDIMENSION(size.height))
+            return;
+    }
+}
+
+} // namespace
+
+std::optional<ImageHeader> readJPEGHeader(const uint8_t* bytes, size_t length)
 {
     if (length == 0)
         return std::nullopt;
@@ -99,44 +140,62 @@ std::optional<DecodedPixels> decodeJPEG(const uint8_t* bytes, size_t length)
         jpeg_destroy_decompress(&d->info);
         return std::nullopt;
     }
-    jpeg_create_decompress(&d->info);
-    d->progress.progress_monitor = limitScans;
-    d->info.progress = &d->progress;
-    jpeg_mem_src(&d->info, bytes, static_cast<unsigned long>(length));
-    if (jpeg_read_header(&d->info, TRUE) != JPEG_HEADER_OK ||
-        !decodableDimensions(d->info.image_width, d->info.image_height)) {
+    const bool read = readHeader(*d, bytes, length);
+    std::optional<ImageHeader> header;
+    if (read)
+        header = headerOf(d->info);
+    jpeg_destroy_decompress(&d->info);
+    return header;
+}
+
+std::optional<DecodedPixels> decodeJPEG(const uint8_t* bytes, size_t length, DecodeSize size)
+{
+    if (length == 0)
+        return std::nullopt;
+    auto d = std::make_unique<Decoding>();
+    installErrorManager(d->errors, *reinterpret_cast<jpeg_common_struct*>(&d->info));
+    if (setjmp(d->errors.jump)) {
         jpeg_destroy_decompress(&d->info);
         return std::nullopt;
     }
+    if (!readHeader(*d, bytes, length) || !decodableDimensions(headerOf(d->info), size)) {
+        jpeg_destroy_decompress(&d->info);
+        return std::nullopt;
+    }
+    const int ownWidth = int(d->info.image_width), ownHeight = int(d->info.image_height);
+    const int width = std::clamp(size.width > 0 ? size.width : ownWidth, 1, ownWidth);
+    const int height = std::clamp(size.height > 0 ? size.height : ownHeight, 1, ownHeight);
     const bool cmyk = d->info.jpeg_color_space == JCS_CMYK || d->info.jpeg_color_space == JCS_YCCK;
     d->info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+    if (width < ownWidth || height < ownHeight)
+        chooseScale(d->info, {width, height});
     jpeg_start_decompress(&d->info);
-    const int width = int(d->info.output_width);
-    const int height = int(d->info.output_height);
-    d->out.width = width;
-    d->out.height = height;
-    // Reserved, not filled: the pages are touched only as scanlines are written into them.
-    d->out.pixels.reserve(size_t(width) * size_t(height));
-    d->row.resize(size_t(width) * size_t(d->info.output_components));
+    const int madeWidth = int(d->info.output_width);
+    const int madeHeight = int(d->info.output_height);
+    d->out.width = std::min(width, madeWidth);
+    d->out.height = std::min(height, madeHeight);
+    d->scaler.emplace(madeWidth, madeHeight, d->out.width, d->out.height);
+    d->row.resize(size_t(madeWidth) * size_t(d->info.output_components));
+    d->words.resize(size_t(madeWidth));
     while (d->info.output_scanline < d->info.output_height) {
         JSAMPROW rows[1] = {d->row.data()};
         if (jpeg_read_scanlines(&d->info, rows, 1) != 1)
             break;
-        d->out.pixels.resize(d->out.pixels.size() + size_t(width));
-        uint32_t* pixels = d->out.pixels.data() + d->out.pixels.size() - size_t(width);
-        if (cmyk) {
-            cmykToPixels(d->row.data(), pixels, width, d->info.saw_Adobe_marker);
-            continue;
+        if (!cmyk) {
+            d->scaler->addStraightRow(d->row.data(), false);
+        } else if (d->scaler->takesNextRow()) {
+            cmykToPixels(d->row.data(), d->words.data(), madeWidth, d->info.saw_Adobe_marker);
+            d->scaler->addRow(d->words.data());
+        } else {
+            d->scaler->addRow(nullptr);
         }
-        const uint8_t* p = d->row.data();
-        for (int x = 0; x < width; ++x, p += 4)
-            pixels[x] = premultipliedPixel(p[0], p[1], p[2], 255);
     }
     const bool whole = d->info.output_scanline == d->info.output_height;
     jpeg_finish_decompress(&d->info);
     jpeg_destroy_decompress(&d->info);
     if (!whole)
         return std::nullopt;
+    d->out.pixels = std::move(d->scaler->pixels());
     return std::move(d->out);
 }
 

@@ -1,10 +1,15 @@
 // PNG through libpng's row reader and row writer. Its failures (bad signature, corrupt or
 // truncated data, CRC errors, limits) end in a long jump back into the call, so everything a
 // call owns is made before its jump point and nothing with a destructor is created after it.
-// Reading goes row by row into a buffer that grows with the rows, so the pixels cost memory
-// only as the compressed data actually makes them.
+// Reading goes row by row into a buffer that grows with the rows (through RowScaler, which
+// averages them down when a smaller size is asked), so the pixels cost memory only as the
+// compressed data actually makes them.
+#include "platform/graphics/EncodedImage.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/detail/ImageCodecs.h"
+#include "platform/graphics/detail/RowScaler.h"
+
+#include <algorithm>
 
 #include <cstring>
 #include <memory>
@@ -19,9 +24,18 @@ bool acceptableDimensions(uint64_t width, uint64_t height)
            width * height <= (uint64_t(1) << 26);
 }
 
-bool decodableDimensions(uint64_t width, uint64_t height)
+bool decodableDimensions(const ImageHeader& header, DecodeSize size)
 {
-    return acceptableDimensions(width, height) && width * height <= uint64_t(Image::MaximumDecodedPixels);
+    const uint64_t width = uint64_t(std::max(header.width, 0)), height = uint64_t(std::max(header.height, 0));
+    if (!acceptableDimensions(width, height))
+        return false;
+    const uint64_t madeWidth = size.width > 0 ? std::min<uint64_t>(uint64_t(size.width), width) : width;
+    const uint64_t madeHeight = size.height > 0 ? std::min<uint64_t>(uint64_t(size.height), height) : height;
+    const uint64_t made = madeWidth * madeHeight;
+    if (made > uint64_t(Image::MaximumDecodedPixels))
+        return false;
+    const bool whole = header.wholeAtOnce || made == width * height;
+    return width * height <= uint64_t(whole ? Image::MaximumDecodedPixels : EncodedImage::MaximumPixels);
 }
 
 namespace {
@@ -61,49 +75,71 @@ struct Reading {
     png_infop info = nullptr;
     Source source{nullptr, 0};
     DecodedPixels out;
+    std::vector<uint32_t> row;   // the row being read
+    std::vector<uint32_t> whole; // an interlaced picture, while its passes fill it in
+    std::optional<RowScaler> scaler;
     ~Reading() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
 };
 
-// Straight RGBA bytes, as libpng leaves them in a word's place, become the premultiplied word.
-void premultiplyRow(uint32_t* row, int width, bool hasAlpha)
+// Sets up a read of `bytes` up to the pixels: the header read, what a picture never needs skipped.
+// False when the bytes are no PNG. Only before the jump point of `r` is set.
+bool startReading(Reading& r, const uint8_t* bytes, size_t length)
 {
-    for (int x = 0; x < width; ++x) {
-        uint8_t rgba[4];
-        std::memcpy(rgba, &row[x], 4);
-        row[x] = premultipliedPixel(rgba[0], rgba[1], rgba[2], hasAlpha ? rgba[3] : 255);
-    }
+    if (length < 8 || png_sig_cmp(bytes, 0, 8) != 0)
+        return false;
+    r.source = Source{bytes, length};
+    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, failPNG, ignoreWarning);
+    r.info = r.png ? png_create_info_struct(r.png) : nullptr;
+    return r.info != nullptr;
+}
+
+// Reads the header (long jumps on failure).
+ImageHeader readHeader(Reading& r)
+{
+    png_set_read_fn(r.png, &r.source, readBytes);
+    png_set_user_limits(r.png, 32767, 32767);
+    png_set_chunk_malloc_max(r.png, kMaximumChunkBytes);
+    png_set_keep_unknown_chunks(r.png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks,
+                                int(sizeof kSkippedChunks / 5));
+    png_read_info(r.png, r.info);
+    ImageHeader header;
+    header.width = int(png_get_image_width(r.png, r.info));
+    header.height = int(png_get_image_height(r.png, r.info));
+    header.hasAlpha = (png_get_color_type(r.png, r.info) & PNG_COLOR_MASK_ALPHA) != 0 ||
+                      png_get_valid(r.png, r.info, PNG_INFO_tRNS) != 0;
+    header.wholeAtOnce = png_get_interlace_type(r.png, r.info) != PNG_INTERLACE_NONE;
+    return header;
 }
 
 } // namespace
 
-std::optional<DecodedPixels> decodePNG(const uint8_t* bytes, size_t length)
+std::optional<ImageHeader> readPNGHeader(const uint8_t* bytes, size_t length)
 {
-    if (length < 8 || png_sig_cmp(bytes, 0, 8) != 0)
-        return std::nullopt;
     auto r = std::make_unique<Reading>();
-    r->source = Source{bytes, length};
-    r->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, failPNG, ignoreWarning);
-    r->info = r->png ? png_create_info_struct(r->png) : nullptr;
-    if (!r->info)
+    if (!startReading(*r, bytes, length))
+        return std::nullopt;
+    if (setjmp(png_jmpbuf(r->png)))
+        return std::nullopt;
+    return readHeader(*r);
+}
+
+std::optional<DecodedPixels> decodePNG(const uint8_t* bytes, size_t length, DecodeSize size)
+{
+    auto r = std::make_unique<Reading>();
+    if (!startReading(*r, bytes, length))
         return std::nullopt;
     if (setjmp(png_jmpbuf(r->png)))
         return std::nullopt;
     png_structp png = r->png;
     png_infop info = r->info;
-    png_set_read_fn(png, &r->source, readBytes);
-    png_set_user_limits(png, 32767, 32767);
-    png_set_chunk_malloc_max(png, kMaximumChunkBytes);
-    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, int(sizeof kSkippedChunks / 5));
-    png_read_info(png, info);
-    const png_uint_32 width = png_get_image_width(png, info);
-    const png_uint_32 height = png_get_image_height(png, info);
-    if (!decodableDimensions(width, height))
+    const ImageHeader header = readHeader(*r);
+    if (!decodableDimensions(header, size))
         return std::nullopt;
+    const auto width = png_uint_32(header.width), height = png_uint_32(header.height);
 
     // Every kind of PNG to 8-bit RGBA.
     const int colorType = png_get_color_type(png, info);
-    const bool hasTransparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
-    r->out.hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || hasTransparency;
+    r->out.hasAlpha = header.hasAlpha;
     png_set_expand(png);
     png_set_scale_16(png);
     if (!(colorType & PNG_COLOR_MASK_COLOR))
@@ -118,27 +154,31 @@ std::optional<DecodedPixels> decodePNG(const uint8_t* bytes, size_t length)
     if (png_get_rowbytes(png, info) != size_t(width) * 4)
         return std::nullopt;
 
-    DecodedPixels& out = r->out;
-    out.width = int(width);
-    out.height = int(height);
+    r->scaler.emplace(header.width, header.height, size.width > 0 ? size.width : header.width,
+                      size.height > 0 ? size.height : header.height);
     const size_t rowWords = width;
-    // Reserved, not filled: the pages are touched only as rows are written into them.
-    out.pixels.reserve(rowWords * height);
     if (passes > 1) {
         // An interlaced picture is filled in over several passes across the whole of it.
-        out.pixels.resize(rowWords * height);
+        r->whole.resize(rowWords * height);
         for (int pass = 0; pass < passes; ++pass)
             for (png_uint_32 y = 0; y < height; ++y)
-                png_read_row(png, reinterpret_cast<png_bytep>(out.pixels.data() + y * rowWords), nullptr);
+                png_read_row(png, reinterpret_cast<png_bytep>(r->whole.data() + y * rowWords), nullptr);
+        for (png_uint_32 y = 0; y < height; ++y)
+            r->scaler->addStraightRow(reinterpret_cast<const uint8_t*>(r->whole.data() + y * rowWords),
+                                      r->out.hasAlpha);
+        std::vector<uint32_t>().swap(r->whole);
     } else {
+        r->row.resize(rowWords);
         for (png_uint_32 y = 0; y < height; ++y) {
-            out.pixels.resize(out.pixels.size() + rowWords);
-            png_read_row(png, reinterpret_cast<png_bytep>(out.pixels.data() + y * rowWords), nullptr);
+            png_read_row(png, reinterpret_cast<png_bytep>(r->row.data()), nullptr);
+            r->scaler->addStraightRow(reinterpret_cast<const uint8_t*>(r->row.data()), r->out.hasAlpha);
         }
     }
     png_read_end(png, nullptr);
-    for (png_uint_32 y = 0; y < height; ++y)
-        premultiplyRow(out.pixels.data() + y * rowWords, out.width, out.hasAlpha);
+    DecodedPixels& out = r->out;
+    out.width = std::clamp(size.width > 0 ? size.width : header.width, 1, header.width);
+    out.height = std::clamp(size.height > 0 ? size.height : header.height, 1, header.height);
+    out.pixels = std::move(r->scaler->pixels());
     return std::move(r->out);
 }
 

@@ -396,6 +396,20 @@ void ScriptBindings::defineElementGeometry()
             return duk_ret_t(1);
         });
     }
+    // A picture's own size, whatever size it is laid out or drawn at: 0 until it came (other
+    // elements have none).
+    for (bool height : {false, true}) {
+        accessor(-1, height ? "naturalHeight" : "naturalWidth", [this, height](duk_context* c) {
+            Element& element = thisElement(c);
+            if (!element.hasTag("img")) {
+                duk_push_undefined(c);
+                return duk_ret_t(1);
+            }
+            auto size = m_host.naturalSizeOf(element);
+            duk_push_number(c, size ? (height ? size->height : size->width) : 0.0);
+            return duk_ret_t(1);
+        });
+    }
     // offsetLeft and offsetTop are measured from the offset parent; from the body they are the
     // box's place in the page, as browsers measure them. Nothing is positioned in this layout,
     // so the offset parent is the body, for every element that takes room but the root and the

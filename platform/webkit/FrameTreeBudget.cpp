@@ -86,6 +86,25 @@ void FrameTreeBudget::memoryChanged()
         spendAll(Foundation::format("its pages held more than %zu MB", m_limits.memoryBytes >> 20));
 }
 
+size_t FrameTreeBudget::memoryRoom() const
+{
+    if (m_spent)
+        return 0;
+    if (!m_tree.memory)
+        return SIZE_MAX;
+    const size_t held = m_tree.memory();
+    return held >= m_limits.memoryBytes ? 0 : m_limits.memoryBytes - held;
+}
+
+bool FrameTreeBudget::mayHold(size_t bytes)
+{
+    if (bytes <= memoryRoom())
+        return true;
+    if (!m_spent)
+        spendAll(Foundation::format("its pages held more than %zu MB", m_limits.memoryBytes >> 20));
+    return false;
+}
+
 bool FrameTreeBudget::mayMakeFrame()
 {
     if (!mayMakeMoreFrames())
@@ -96,9 +115,9 @@ bool FrameTreeBudget::mayMakeFrame()
 
 void FrameTreeBudget::pageStopped()
 {
-    if (m_spent || ++m_pagesStopped < PagesStoppedBeforeTheTree)
+    if (m_spent || ++m_pagesStopped < m_limits.pagesStopped)
         return;
-    spendAll(Foundation::format("%d of its frames had their scripts stopped", PagesStoppedBeforeTheTree));
+    spendAll(Foundation::format("%d of its frames had their scripts stopped", m_limits.pagesStopped));
 }
 
 void FrameTreeBudget::spendAll(const std::string& reason)

@@ -274,7 +274,7 @@ void InlineFlow::placePiece(LinePiece& item, const LineMetrics& line, Float line
         tree.replaced.push_back({rect, item.owner, nullptr, false, std::move(item.control)});
     } else {
         tree.replaced.push_back(
-            {inset(rect, item.inset), item.owner, std::move(item.image), item.frame, std::nullopt});
+            {inset(rect, item.inset), item.owner, std::move(item.picture), item.frame, std::nullopt});
     }
 }
 

@@ -31,10 +31,10 @@ using detail::StyleResolver;
 // One layout's rooms, each holding what it asks of the others.
 class LayoutBuilder {
 public:
-    LayoutBuilder(LaidOut& tree, const Layout::ImageSource& images,
+    LayoutBuilder(LaidOut& tree, const Layout::PictureSource& pictures,
                   std::optional<std::chrono::milliseconds> timeLimit, const StyleResolver& styles,
                   size_t memoryLimit)
-        : m_context(tree, images, styles, timeLimit, memoryLimit)
+        : m_context(tree, pictures, styles, timeLimit, memoryLimit)
     {
     }
 
@@ -130,7 +130,7 @@ private:
 
 struct Layout::Tree : detail::LaidOut {};
 
-Layout::Layout(const Document& document, CoreGraphics::Size viewport, ImageSource images,
+Layout::Layout(const Document& document, CoreGraphics::Size viewport, PictureSource pictures,
                std::optional<std::chrono::milliseconds> timeLimit, const detail::StyleResolver* styles,
                size_t memoryLimit)
     : m_tree(std::make_unique<Tree>())
@@ -138,7 +138,7 @@ Layout::Layout(const Document& document, CoreGraphics::Size viewport, ImageSourc
     std::optional<detail::StyleResolver> builtIn;
     if (!styles)
         styles = &builtIn.emplace(viewport);
-    LayoutBuilder(*m_tree, images, timeLimit, *styles, memoryLimit).run(document, viewport);
+    LayoutBuilder(*m_tree, pictures, timeLimit, *styles, memoryLimit).run(document, viewport);
 }
 
 Layout::~Layout() = default;

@@ -31,28 +31,28 @@
 
 namespace CoreGraphics {
 class Context;
-class Image;
-} // namespace CoreGraphics
+}
 
 namespace WebKit {
 
 class Document;
 class Element;
+class Picture;
 namespace detail {
 class StyleResolver;
 }
 
 class Layout {
 public:
-    // The decoded image the page holds for an <img> source or a background image's url, or
+    // The picture the page has for an <img> source or a background image's url (Picture.h), or
     // null while it has none.
-    using ImageSource = std::function<std::shared_ptr<const CoreGraphics::Image>(const std::string& url)>;
+    using PictureSource = std::function<std::shared_ptr<Picture>(const std::string& url)>;
 
     // `viewport` is the web view's size: the width lines wrap at and the initial containing
     // block of absolute and fixed boxes. `styles` is the page's cascade; without it elements
     // have the built-in style and their style attributes only. Past `memoryLimit` bytes of
     // boxes and lines the rest is left out, as past the time limit.
-    Layout(const Document& document, CoreGraphics::Size viewport, ImageSource images = {},
+    Layout(const Document& document, CoreGraphics::Size viewport, PictureSource pictures = {},
            std::optional<std::chrono::milliseconds> timeLimit = std::nullopt,
            const detail::StyleResolver* styles = nullptr, size_t memoryLimit = SIZE_MAX);
     ~Layout();

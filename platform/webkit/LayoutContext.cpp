@@ -6,19 +6,20 @@
 
 namespace WebKit::detail {
 
-LayoutContext::LayoutContext(LaidOut& tree, const Layout::ImageSource& images, const StyleResolver& styles,
-                             std::optional<std::chrono::milliseconds> timeLimit, size_t memoryLimit)
-    : m_tree(tree), m_images(images), m_styles(styles), m_controlFace(m_fonts.face(controlFont())),
+LayoutContext::LayoutContext(LaidOut& tree, const Layout::PictureSource& pictures,
+                             const StyleResolver& styles, std::optional<std::chrono::milliseconds> timeLimit,
+                             size_t memoryLimit)
+    : m_tree(tree), m_pictures(pictures), m_styles(styles), m_controlFace(m_fonts.face(controlFont())),
       m_memoryLimit(memoryLimit)
 {
     if (timeLimit)
         m_deadline = std::chrono::steady_clock::now() + *timeLimit;
 }
 
-std::shared_ptr<const CoreGraphics::Image> LayoutContext::imageOf(const Element& element) const
+std::shared_ptr<Picture> LayoutContext::pictureOf(const Element& element) const
 {
     const std::string* src = element.attributeValue("src");
-    return src && !src->empty() ? image(*src) : nullptr;
+    return src && !src->empty() ? picture(*src) : nullptr;
 }
 
 int LayoutContext::addBox(const Element& element, int parent, int depth, bool block, const BoxStyle& style,
@@ -59,7 +60,7 @@ LaidOut::Look LayoutContext::lookOf(const BoxStyle& style) const
         look.background = background.color;
     const CssValue& image = computed.value(CssProperty::BackgroundImage);
     if (image.kind == CssValue::Kind::Url && !image.text.empty())
-        look.backgroundImage = this->image(image.text);
+        look.backgroundImage = picture(image.text);
     look.border = borderOf(style);
     if (look.background || look.backgroundImage || look.border.horizontal() > 0 ||
         look.border.vertical() > 0) {

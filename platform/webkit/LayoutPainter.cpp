@@ -4,6 +4,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Path.h"
 #include "platform/graphics/TextLayout.h"
+#include "platform/webkit/Picture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,14 +22,27 @@ using PaintKind = LaidOut::PaintItem::Kind;
 
 constexpr Color kFrameOutline{0.6, 0.6, 0.6, 1};
 
-// Tiled from the padding box's top left, over the border box.
+// How large `size` (in the context's user space) is in the device's pixels, whole.
+CoreGraphics::Size devicePixels(const Context& context, CoreGraphics::Size size)
+{
+    const CoreGraphics::AffineTransform t = context.ctm();
+    const Float scale = context.scale();
+    return {std::ceil(size.width * std::hypot(t.a, t.b) * scale - 1e-6),
+            std::ceil(size.height * std::hypot(t.c, t.d) * scale - 1e-6)};
+}
+
+// Tiled at the picture's own size from the padding box's top left, over the border box.
 void paintBackgroundImage(Context& context, const Rect& rect, const LaidOut::Look& box)
 {
-    const CoreGraphics::Image& image = *box.backgroundImage;
-    if (image.width() <= 0 || image.height() <= 0)
+    Picture& picture = *box.backgroundImage;
+    const CoreGraphics::Size tile = picture.naturalSize();
+    if (!(tile.width > 0) || !(tile.height > 0))
+        return;
+    auto image = picture.pixelsFor(devicePixels(context, tile));
+    if (!image)
         return;
     Rect padding = inset(rect, box.border);
-    Float w = Float(image.width()), h = Float(image.height());
+    Float w = tile.width, h = tile.height;
     context.saveGState();
     context.clipToRect(rect.intersection(context.clipBoundingBox()));
     Rect visible = context.clipBoundingBox();
@@ -39,7 +53,7 @@ void paintBackgroundImage(Context& context, const Rect& rect, const LaidOut::Loo
             context.saveGState();
             context.translateCTM(x, y + h);
             context.scaleCTM(1, -1);
-            context.drawImage(Rect(0, 0, w, h), image);
+            context.drawImage(Rect(0, 0, w, h), *image);
             context.restoreGState();
         }
     context.restoreGState();
@@ -103,13 +117,16 @@ void paintReplaced(Context& context, const LaidOut::Replaced& replaced)
     } else if (replaced.frame) {
         context.setStrokeColor(kFrameOutline);
         context.strokeRectWithWidth(replaced.rect.insetBy(0.5, 0.5), 1);
-    } else if (replaced.image) {
+    } else if (replaced.picture) {
+        auto image = replaced.picture->pixelsFor(devicePixels(context, replaced.rect.size));
+        if (!image)
+            return;
         // Images draw with their first row at the rectangle's bottom edge: flip so the picture
         // stands upright in the page's y-down space.
         context.saveGState();
         context.translateCTM(replaced.rect.minX(), replaced.rect.maxY());
         context.scaleCTM(1, -1);
-        context.drawImage(Rect({0, 0}, replaced.rect.size), *replaced.image);
+        context.drawImage(Rect({0, 0}, replaced.rect.size), *image);
         context.restoreGState();
     }
 }
@@ -149,18 +166,31 @@ void paintText(Context& context, const LaidOut::TextRun& run)
 }
 
 // Paints the items of the paint order, each with the clip of what holds it (a piece of content
-// with its owner's too), skipping what lies outside the context's clip.
+// with its owner's too), skipping what lies outside the context's clip and what a group of no
+// opacity holds. A picture that is not painted but lies near what is (within the clip's size of
+// it, and not clipped away) is kept: it may show next.
 class ItemPainter {
 public:
     ItemPainter(const LaidOut& tree, Context& context)
-        : m_tree(tree), m_context(context), m_visible(context.clipBoundingBox())
+        : m_tree(tree), m_context(context), m_visible(context.clipBoundingBox()),
+          m_near(m_visible.insetBy(-m_visible.width(), -m_visible.height()))
     {
     }
 
     void paint(const LaidOut::PaintItem& item)
     {
+        if (m_transparentDepth > 0) {
+            m_transparentDepth += item.kind == PaintKind::BeginGroup ? 1
+                                  : item.kind == PaintKind::EndGroup ? -1
+                                                                     : 0;
+            return;
+        }
         switch (item.kind) {
         case PaintKind::BeginGroup:
+            if (m_tree.boxes[size_t(item.index)].opacity <= 0) {
+                m_transparentDepth = 1;
+                break;
+            }
             m_context.saveGState();
             m_context.setAlpha(m_tree.boxes[size_t(item.index)].opacity);
             m_context.beginTransparencyLayer();
@@ -174,7 +204,9 @@ public:
             break;
         case PaintKind::Replaced: {
             const auto& replaced = m_tree.replaced[size_t(item.index)];
-            clipped(replaced.owner, replaced.rect, true, [&] { paintReplaced(m_context, replaced); });
+            clipped(
+                replaced.owner, replaced.rect, true, [&] { paintReplaced(m_context, replaced); },
+                replaced.picture.get());
             break;
         }
         case PaintKind::Text: {
@@ -192,27 +224,37 @@ private:
         const LaidOut::Look* look = m_tree.lookOf(box);
         if (!look || !box.rect)
             return;
+        Picture* picture = look->backgroundImage.get();
         if (index != m_tree.canvasBox) {
-            clipped(index, *box.rect, false, [&] { paintBox(m_context, *box.rect, *look); });
+            clipped(
+                index, *box.rect, false, [&] { paintBox(m_context, *box.rect, *look); }, picture);
             return;
         }
         LaidOut::Look rest = *look; // its colour is the canvas's already
         rest.background.reset();
-        clipped(index, *box.rect, false, [&] { paintBox(m_context, *box.rect, rest); });
+        clipped(
+            index, *box.rect, false, [&] { paintBox(m_context, *box.rect, rest); }, picture);
     }
 
-    template <typename Draw> void clipped(int owner, const Rect& rect, bool content, Draw&& draw)
+    template <typename Draw>
+    void clipped(int owner, const Rect& rect, bool content, Draw&& draw, Picture* picture = nullptr)
     {
         const auto& box = m_tree.boxes[size_t(owner)];
         const Rect* clip = m_tree.clipOf(box, content);
-        if (!box.visible || !rect.intersects(m_visible))
+        // Only what shares some area with the clip and the visible part paints (rectangles that
+        // merely touch make an empty intersection).
+        auto overlap = [](const Rect& a, const Rect& b) { return !a.intersection(b).isEmpty(); };
+        if (!box.visible || (clip && !overlap(*clip, rect)))
             return;
+        if (!overlap(rect, m_visible)) {
+            if (picture && overlap(rect, m_near))
+                picture->keep();
+            return;
+        }
         if (!clip) {
             draw();
             return;
         }
-        if (!clip->intersects(rect))
-            return;
         m_context.saveGState();
         m_context.clipToRect(*clip);
         draw();
@@ -222,6 +264,8 @@ private:
     const LaidOut& m_tree;
     Context& m_context;
     Rect m_visible;
+    Rect m_near;
+    int m_transparentDepth = 0; // within a group of no opacity: nothing shows
 };
 
 } // namespace

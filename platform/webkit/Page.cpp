@@ -1,6 +1,5 @@
 #include "platform/webkit/Page.h"
 
-#include "platform/foundation/Data.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
@@ -21,6 +20,7 @@
 #include "platform/webkit/detail/PageRenderBudget.h"
 #include "platform/webkit/detail/PageStyles.h"
 #include "platform/webkit/detail/PageTimers.h"
+#include "platform/webkit/detail/PictureStore.h"
 #include "platform/webkit/detail/ScriptBindings.h"
 #include "platform/webkit/detail/ScriptHost.h"
 #include "platform/webkit/detail/WindowProxies.h"
@@ -30,7 +30,6 @@
 #include <ctime>
 #include <deque>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace WebKit {
 
@@ -110,7 +109,29 @@ public:
                        },
                        [this](std::string_view level, std::string_view text) { console(level, text); },
                        [this] { changed(); }},
-                   m_settings.limits.documentBytes)
+                   m_settings.limits.documentBytes),
+          m_pictures(
+              PictureStore::Client{
+                  [this](const std::string& url, std::function<void(std::optional<std::string>)> done) {
+                      fetch(url, std::move(done));
+                  },
+                  [this](std::function<void()> work) { post(std::move(work)); },
+                  [this](std::string_view source) { return resolve(source); },
+                  [this](Element& picture, bool loaded) {
+                      m_bindings->fire(&picture, loaded ? "load" : "error", false, false);
+                  },
+                  [this](Node& picture, bool hold) { m_bindings->holdWhileLoading(picture, hold); },
+                  [this] {
+                      if (m_loading)
+                          ++m_pendingLoads;
+                      return m_loading;
+                  },
+                  [this] {
+                      --m_pendingLoads;
+                      checkLoaded();
+                  },
+                  [this] { changed(); }},
+              m_tree)
     {
         // The DOM, what the bindings keep for it and its layout count with the heap.
         m_heap->countAlso(m_document->nodeBytes());
@@ -151,7 +172,7 @@ public:
     bool scriptsStopped() const { return m_scriptsStopped; }
     const std::string& scriptsStoppedReason() const { return m_stopReason; }
     void stopScripts(const std::string& reason, bool logged = true);
-    size_t memoryBytes() const { return m_heap->bytesCounted() + m_imageBytes; }
+    size_t memoryBytes() const { return m_heap->bytesCounted() + m_pictures.memoryBytes(); }
     std::shared_ptr<const CoreGraphics::Image> picture();
     // Pixels per point of the page's picture: the screen's.
     CoreGraphics::Float pictureScale() const { return std::max(1.0, m_settings.devicePixelRatio); }
@@ -210,6 +231,10 @@ public:
     bool startTimer(int id, double seconds, bool repeats) override;
     void cancelTimer(int id) override { m_timers.cancel(id); }
     void submitForm(Element& form) override { m_input.submit(form, nullptr); }
+    std::optional<CoreGraphics::Size> naturalSizeOf(const Element& image) override
+    {
+        return m_pictures.naturalSizeOf(image);
+    }
     std::string cookies() override;
     void setCookie(std::string_view line) override;
 
@@ -220,7 +245,7 @@ public:
     void detachedAttributeChanged(Element& element, std::string_view name) override
     {
         if (name == "src" && element.hasTag("img"))
-            fetchImage(element);
+            m_pictures.sourceChanged(element);
     }
     void textChanged(Text& text) override
     {
@@ -269,23 +294,17 @@ private:
     // The layout was cut short in a spent turn: the page is laid out again on a later turn
     // (`forScript`: what it showed were its scripts' changes).
     void layOutAgainLater(bool forScript);
+    // What a layout (or the decoding of a paint's pictures) outside script may take in this turn:
+    // what the turn's layouts left of the layout time limit, and in a turn a runaway spent (or for
+    // a stopped page's picture) a turn's share.
+    std::chrono::milliseconds turnsLayoutShare() const;
 
     bool markStarted(Element& script);
     void requestFrame(Element& frame);
-    // `inserted`: the picture was put in the document, which loads it only if it has not asked
-    // for its address yet (a picture given its src before is not loaded again).
-    void fetchImage(Element& image, bool inserted = false);
-    void fetchImage(const std::string& url);
-    void tellPicture(const std::weak_ptr<Node>& waiter, const std::string& url, bool loaded);
-    // A picture waiting for the load event of an address is kept, with its script object, until it
-    // is told; false when it waits for that address already (it was given its src before it was
-    // put in the document).
-    bool holdPicture(Node& picture, const std::string& url);
-    // It waits no more for that address (false: it did not); its script object is still held.
-    bool stopWaiting(Node& picture, const std::string& url);
-    void releasePictures();
     void fetchStyleSheet(const std::string& url,
                          std::function<void(std::optional<std::string>, std::shared_ptr<void>)> done);
+    // A token the load event waits for while it lives (none once the page has loaded).
+    std::shared_ptr<void> holdLoad();
     // The cascade of the document now, matching bounded by `limit` (the layout's).
     const detail::StyleResolver& styles(std::chrono::milliseconds limit);
     void fetch(const std::string& url, std::function<void(std::optional<std::string>)> then);
@@ -334,21 +353,8 @@ private:
     int m_writes = 0;
     std::unordered_map<const Node*, std::weak_ptr<Node>> m_started;
 
-    std::unordered_map<std::string, std::shared_ptr<const CoreGraphics::Image>> m_images;
-    size_t m_imageBytes = 0; // their pixels
     // What the page paints in place of its document (it replaced a stopped page).
     std::shared_ptr<const CoreGraphics::Image> m_picture;
-    std::unordered_set<std::string> m_imageRequests;
-    // Pictures waiting for their fetch to answer (then told "load" or "error"), by address, and
-    // how each answered fetch went (true: a picture came).
-    std::unordered_map<std::string, std::vector<std::weak_ptr<Node>>> m_imageWaiters;
-    // The address each picture last asked for, and when to drop the entries of pictures gone.
-    std::unordered_map<const Node*, std::pair<std::weak_ptr<Node>, std::string>> m_askedSources;
-    size_t m_askedSourcesPruneAt = 64;
-    // The pictures held until their load event, with the addresses each waits for.
-    std::unordered_map<const Node*, std::pair<std::shared_ptr<Node>, std::vector<std::string>>>
-        m_heldPictures;
-    std::unordered_map<std::string, bool> m_imageAnswers;
     std::optional<Layout> m_layout;
     size_t m_layoutBytes = 0; // what m_layout holds, counted against the memory budget
     unsigned m_layoutsMade = 0;
@@ -364,6 +370,7 @@ private:
     // Taps, the focused field, typed keys and form submission.
     detail::PageInput m_input;
     PageStyles m_styles;
+    PictureStore m_pictures;
     // What the page makes the application log (after the document, which names it): through its
     // tree's limiter, so a tree of many frames writes no more than one page.
     std::shared_ptr<Foundation::RepeatedLineLimiter> m_pageLog =
@@ -679,7 +686,7 @@ void Page::Impl::nodeInserted(Node& node)
         } else if (element->hasTag("link")) {
             m_styles.linkChanged(*element, m_document->url());
         } else {
-            fetchImage(*element, true);
+            m_pictures.sourceChanged(*element, true);
         }
     }
 }
@@ -706,7 +713,7 @@ void Page::Impl::attributeChanged(Element& element, std::string_view name)
     if (element.hasTag("iframe"))
         requestFrame(element);
     else if (element.hasTag("img"))
-        fetchImage(element);
+        m_pictures.sourceChanged(element);
     else if (element.hasTag("script"))
         prepareInsertedScript(element);
 }
@@ -720,131 +727,27 @@ void Page::Impl::requestFrame(Element& frame)
         m_client.pageRequestsFrameLoad(m_page, frame, *url);
 }
 
-// A picture loads wherever it is, in the document or not (a tracking pixel made by new Image() is
-// never put in), and is kept until its load event. As in browsers, what loads it is its src, not
-// its going into the document: one shown from its load event is not loaded (nor told) again.
-void Page::Impl::fetchImage(Element& image, bool inserted)
-{
-    auto src = image.attribute("src");
-    auto url = src ? resolve(*src) : std::nullopt;
-    if (!url)
-        return;
-    auto& asked = m_askedSources[&image];
-    if (inserted && asked.first.lock().get() == &image && asked.second == *url)
-        return;
-    asked = {image.weak_from_this(), *url};
-    if (m_askedSources.size() >= m_askedSourcesPruneAt) {
-        std::erase_if(m_askedSources, [](const auto& entry) { return entry.second.first.expired(); });
-        m_askedSourcesPruneAt = std::max<size_t>(64, 2 * m_askedSources.size());
-    }
-    std::weak_ptr<Node> waiter = image.shared_from_this();
-    if (!holdPicture(image, *url))
-        return;
-    if (auto answer = m_imageAnswers.find(*url); answer != m_imageAnswers.end()) {
-        // Fetched before: its event comes on a later turn all the same.
-        post([this, waiter, url = *url, loaded = answer->second] { tellPicture(waiter, url, loaded); });
-        return;
-    }
-    m_imageWaiters[*url].push_back(std::move(waiter));
-    fetchImage(*url);
-}
-
-// A picture's "load" or "error", if it still shows that address.
-void Page::Impl::tellPicture(const std::weak_ptr<Node>& waiter, const std::string& url, bool loaded)
-{
-    auto node = waiter.lock();
-    if (!node || !node->isElement())
-        return;
-    auto& image = static_cast<Element&>(*node);
-    auto src = image.attribute("src");
-    // It no longer waits (its listeners may give it this address again), but its script object
-    // stays for the event.
-    const bool waited = stopWaiting(image, url);
-    if (src && resolve(*src) == url)
-        m_bindings->fire(&image, loaded ? "load" : "error", false, false);
-    if (waited)
-        m_bindings->holdWhileLoading(image, false);
-}
-
-bool Page::Impl::holdPicture(Node& picture, const std::string& url)
-{
-    auto& [node, urls] = m_heldPictures[&picture];
-    if (std::find(urls.begin(), urls.end(), url) != urls.end())
-        return false;
-    if (!node)
-        node = picture.shared_from_this();
-    urls.push_back(url);
-    m_bindings->holdWhileLoading(picture, true);
-    return true;
-}
-
-bool Page::Impl::stopWaiting(Node& picture, const std::string& url)
-{
-    auto it = m_heldPictures.find(&picture);
-    if (it == m_heldPictures.end())
-        return false;
-    auto& urls = it->second.second;
-    auto waiting = std::find(urls.begin(), urls.end(), url);
-    if (waiting == urls.end())
-        return false;
-    urls.erase(waiting);
-    if (urls.empty())
-        m_heldPictures.erase(it); // the caller holds the picture
-    return true;
-}
-
-void Page::Impl::releasePictures()
-{
-    auto held = std::exchange(m_heldPictures, {});
-    for (const auto& [picture, hold] : held)
-        for (size_t i = 0; i < hold.second.size(); ++i)
-            m_bindings->holdWhileLoading(*hold.first, false);
-}
-
-void Page::Impl::fetchImage(const std::string& url)
-{
-    if (!m_imageRequests.insert(url).second)
-        return;
-    bool holdsLoad = m_loading;
-    m_pendingLoads += holdsLoad;
-    fetch(url, [this, url, holdsLoad](std::optional<std::string> body) {
-        bool loaded = false;
-        if (body) {
-            if (auto decoded = CoreGraphics::Image::fromData(Foundation::Data::fromString(*body))) {
-                m_imageBytes += size_t(decoded->width()) * size_t(decoded->height()) * 4;
-                m_images[url] = std::make_shared<const CoreGraphics::Image>(std::move(*decoded));
-                loaded = true;
-                changed();
-                if (m_tree)
-                    m_tree->memoryChanged();
-            }
-        }
-        m_imageAnswers[url] = loaded;
-        auto waiters = std::move(m_imageWaiters[url]);
-        m_imageWaiters.erase(url);
-        for (const auto& waiter : waiters)
-            tellPicture(waiter, url, loaded);
-        m_pendingLoads -= holdsLoad;
-        checkLoaded();
-    });
-}
-
 void Page::Impl::fetchStyleSheet(const std::string& url,
                                  std::function<void(std::optional<std::string>, std::shared_ptr<void>)> done)
 {
-    bool holdsLoad = m_loading;
-    m_pendingLoads += holdsLoad;
     // The load event waits until the sheet is read, whichever turn that is on.
-    std::shared_ptr<void> hold(
-        nullptr, [this, alive = std::weak_ptr<int>(m_lifetime), generation = m_generation, holdsLoad](void*) {
-            if (alive.expired() || generation != m_generation)
-                return;
-            m_pendingLoads -= holdsLoad;
-            checkLoaded();
-        });
-    fetch(url, [done = std::move(done), hold = std::move(hold)](std::optional<std::string> body) mutable {
+    fetch(url, [done = std::move(done), hold = holdLoad()](std::optional<std::string> body) mutable {
         done(std::move(body), std::move(hold));
     });
+}
+
+std::shared_ptr<void> Page::Impl::holdLoad()
+{
+    if (!m_loading)
+        return nullptr;
+    ++m_pendingLoads;
+    return std::shared_ptr<void>(
+        nullptr, [this, alive = std::weak_ptr<int>(m_lifetime), generation = m_generation](void*) {
+            if (alive.expired() || generation != m_generation)
+                return;
+            --m_pendingLoads;
+            checkLoaded();
+        });
 }
 
 const detail::StyleResolver& Page::Impl::styles(std::chrono::milliseconds limit)
@@ -924,29 +827,12 @@ const Layout& Page::Impl::layout()
         // do not add up); one cut short so is made again on a later turn. A layout script asks
         // for counts in its entry's time.
         bool inScript = m_heap->isRunning();
-        auto full = m_settings.limits.layoutTime;
-        auto least = std::min(full, m_settings.limits.scriptTimePerTurn);
-        auto limit = full;
-        if (!inScript && (PageTurn::isSpent() || m_layingOutForPicture))
-            limit = least;
-        else if (!inScript)
-            limit = std::clamp(
-                std::chrono::duration_cast<std::chrono::milliseconds>(full - PageTurn::layoutTime()), least,
-                full);
-        std::vector<std::string> wanted; // background images the page has not asked for yet
+        const auto full = m_settings.limits.layoutTime;
+        auto limit = inScript ? full : turnsLayoutShare();
         m_layout.emplace(
             *m_document, m_settings.viewport,
-            [this, &wanted](const std::string& src) -> std::shared_ptr<const CoreGraphics::Image> {
-                // Fetched images are kept under their absolute address; a source may be relative.
-                std::string url = resolve(src).value_or(src);
-                auto it = m_images.find(url);
-                if (it != m_images.end())
-                    return it->second;
-                if (!m_imageRequests.count(url))
-                    wanted.push_back(std::move(url));
-                return nullptr;
-            },
-            limit, &styles(limit), m_settings.limits.script.memoryBytes / 2);
+            [this](const std::string& src) { return m_pictures.pictureFor(src); }, limit, &styles(limit),
+            m_settings.limits.script.memoryBytes / 2);
         ++m_layoutsMade;
         m_layoutBytes = m_layout->memoryBytes();
         bool cut = !m_layout->isComplete();
@@ -955,11 +841,7 @@ const Layout& Page::Impl::layout()
         bool again = cut && limit * 2 <= full;
         if (!again)
             m_styles.reportIfCut();
-        if (!wanted.empty()) // on a later turn: a fetch may answer at once and change the page
-            post([this, wanted = std::move(wanted)] {
-                for (const auto& url : wanted)
-                    fetchImage(url);
-            });
+        m_pictures.askForWanted(); // background pictures met for the first time
         m_lastLayoutTime = std::chrono::steady_clock::now() - began;
         m_displayAsked = false;
         if (cut && !again && !m_reportedCutLayout) {
@@ -987,6 +869,16 @@ const Layout& Page::Impl::layout()
             m_tree->memoryChanged();
     }
     return *m_layout;
+}
+
+std::chrono::milliseconds Page::Impl::turnsLayoutShare() const
+{
+    auto full = m_settings.limits.layoutTime;
+    auto least = std::min(full, m_settings.limits.scriptTimePerTurn);
+    if (PageTurn::isSpent() || m_layingOutForPicture)
+        return least;
+    return std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(full - PageTurn::layoutTime()),
+                      least, full);
 }
 
 void Page::Impl::layOutAgainLater(bool forScript)
@@ -1018,7 +910,17 @@ void Page::Impl::paint(CoreGraphics::Context& context)
     }
     const Layout& laidOut = layout();
     auto began = threadCpuTime();
+    // The pictures shown are decoded as they are painted, taking what the turn's layouts may.
+    m_pictures.beginPaint(turnsLayoutShare());
     laidOut.paint(context);
+    const PictureStore::Painted painted = m_pictures.endPaint();
+    if (painted.making > std::chrono::steady_clock::duration::zero()) {
+        PageTurn::addLayoutTime(painted.making, m_settings.limits.scriptTimePerTurn);
+        PageTurn::addPagesWork(painted.making, PageWorkBeforeTheLoopCatchesUp,
+                               m_settings.limits.scriptTimePerTurn);
+    }
+    if (painted.deferred) // the rest on a later turn
+        post([this] { m_client.pageNeedsDisplay(m_page); });
     rendered(threadCpuTime() - began, std::exchange(m_paintForScript, false));
 }
 
@@ -1039,8 +941,7 @@ void Page::Impl::stop()
     m_parsed.reset();
     m_parsing = m_waiting = m_loading = m_pumpPosted = false;
     m_pendingLoads = 0;
-    m_imageWaiters.clear(); // their fetches' answers are dropped with the old turn's work
-    releasePictures();
+    m_pictures.stop();
 }
 
 bool Page::Impl::startTimer(int id, double seconds, bool repeats)

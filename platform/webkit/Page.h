@@ -73,36 +73,6 @@ inline constexpr size_t PageMemoryBudget = 64u << 20;
 // evaluation) stops after 2 s: long enough for any honest start-up work on a slow phone,
 // short enough that a runaway loop freezes the application only briefly.
 inline constexpr double ScriptTimeLimit = 2.0;
-// The pages of one frame tree (a web view's page and every frame beneath it: one ad) share this much
-// of the main thread's script time within any ScriptTimeWindow (FrameTreeBudget); an entry into
-// any of their scripts runs at most what is left, and a tree that spends it is stopped whole.
-// Ads share the application's main thread, where a browser gives each site a thread of its own,
-// so the share is much tighter than a browser's (about half of the thread over 30 s): 3 s of every
-// 10 s lets one script run into the time limit (2 s) and still leaves the ad running, while an
-// interval that spins just under the limit is stopped at its second run, so the main loop is held
-// at most about one limit at a time and a picture asked every 2 s comes within about 4 s. Honest
-// creatives take hundredths of it: a rich-media creative's start-up scripts take some tens of
-// milliseconds, its animations a few a second.
-inline constexpr std::chrono::milliseconds ScriptTimeShare{3000};
-inline constexpr std::chrono::seconds ScriptTimeWindow{10};
-// What the pages of one frame tree may load together, documents and resources: a browser's bound
-// for an ad (4 MB). Creatives are kilobytes, a picture-heavy one some hundreds of them.
-inline constexpr size_t FrameTreeLoadBytes = 4u << 20;
-// What the pages of one frame tree may hold together: their script heaps, documents, layouts and
-// decoded pictures. A rich-media creative with its frames holds a few megabytes; an ad shares the
-// application's memory, where a hostile one (thousands of frames, pictures of few bytes and many
-// pixels, a DOM grown without end) would otherwise take hundreds of megabytes. A tree that holds
-// more is stopped whole and gives back all but its last picture; each of its pages' script heaps
-// is capped at this too (PageMemoryBudget applies to a page alone), so one entry into script
-// overshoots it at most once before the tree is measured.
-inline constexpr size_t FrameTreeMemoryBytes = 32u << 20;
-// The frames the pages of one frame tree may make, wherever in the tree: past it a frame element
-// loads nothing (logged once). Browsers refuse past a thousand frames a page, as recursive or
-// runaway frame sets otherwise bring the program down; our frames share the application's main
-// thread and memory (each costs some hundred kilobytes and some milliseconds before any script of
-// its own runs), so the bound is far tighter. Creatives use a few (a video player's, a tracker's,
-// an ad network's), so this is ten times what an honest one makes.
-inline constexpr int FramesPerFrameTree = 50;
 // Without a touch, a frame (the main one or a child) loads at most this many documents its pages
 // ask for within DocumentLoadWindow: its first load and an honest redirect or two. Past that a
 // page's navigations are refused (logged once), so a page that reloads itself, or a frame that
@@ -173,12 +143,10 @@ struct PageLimits {
     size_t documentBytes = MaxDocumentBytes;
     std::chrono::milliseconds loadTime = LoadTimeLimit;
     std::chrono::milliseconds layoutTime = LayoutTimeLimit;
-    // What a frame tree's pages share (FrameTreeBudget), and a frame's loads without a touch.
-    std::chrono::milliseconds treeScriptTime = ScriptTimeShare;
-    std::chrono::milliseconds treeScriptWindow = ScriptTimeWindow;
-    size_t treeLoadBytes = FrameTreeLoadBytes;
-    size_t treeMemoryBytes = FrameTreeMemoryBytes;
-    int treeFrames = FramesPerFrameTree;
+    // What the pages of a frame tree (a web view's page and every frame beneath it: one ad) share,
+    // with the reason for each bound (FrameTreeBudget::Limits).
+    FrameTreeBudget::Limits tree;
+    // A frame's loads without a touch.
     int loadsWithoutTouch = DocumentLoadsWithoutTouch;
     std::chrono::milliseconds loadWindow = DocumentLoadWindow;
 };
@@ -318,7 +286,8 @@ public:
     // the one said); nothing when they are stopped already.
     void stopScripts(const std::string& reason, bool logged = true);
     // What the page holds now: its script heap, its document, what the bindings keep for it, its
-    // layout and its decoded pictures.
+    // layout, and its pictures: the bytes fetched, and the pixels of what its paints show of them
+    // (each decoded at the size drawn while it is shown; paint).
     size_t memoryBytes() const;
     // The page as it shows now, at the viewport's size (laid out within the turn's share when its
     // layout is not made): what a stopped page keeps of itself.
@@ -337,6 +306,9 @@ public:
     // page's scripts changed counts against them (RenderTimeWindow); each time the parser puts
     // more of the document in, it first takes as long as the last layout took, so a long
     // document shown while it loads costs the main loop no more in layouts than in parsing.
+    // The pictures the paint shows are decoded then, at the size drawn, within what the turn's
+    // layouts may take (what is left shows on a paint of a later turn, which the page asks for);
+    // the pixels of those it neither showed nor found near what it showed are let go of.
     void paint(CoreGraphics::Context& context);
     // Writes a line the page caused to the log (a bridge's word on a message the page sent; the
     // page's console lines go the same way): through the page's repeated-line limiter, so a page

@@ -1,8 +1,8 @@
 #include "platform/webkit/detail/ReplacedContent.h"
 
 #include "platform/foundation/String.h"
-#include "platform/graphics/Image.h"
 #include "platform/webkit/Element.h"
+#include "platform/webkit/Picture.h"
 #include "platform/webkit/detail/FormControls.h"
 
 namespace WebKit::detail {
@@ -56,8 +56,8 @@ Size ReplacedContent::replacedSize(const Element& element, const BoxStyle& style
         specifiedContent(style, CssProperty::Height, std::nullopt, edges.vertical());
     Size natural = frame ? kDefaultFrameSize : Size{};
     if (!frame)
-        if (auto image = m_context.imageOf(element))
-            natural = {Float(image->width()), Float(image->height())};
+        if (auto picture = m_context.pictureOf(element))
+            natural = picture->naturalSize();
     SizeLimits across =
         limitsOf(style, CssProperty::MinWidth, CssProperty::MaxWidth, available, edges.horizontal());
     SizeLimits down =
@@ -150,7 +150,7 @@ void ReplacedContent::addReplaced(Flow& flow, const Element& element, const BoxS
     piece.margin = margin;
     piece.inset = edges;
     if (!frame)
-        piece.image = m_context.imageOf(element);
+        piece.picture = m_context.pictureOf(element);
     m_inlines.addPiece(flow, std::move(piece));
 }
 
@@ -187,7 +187,7 @@ void ReplacedContent::pushReplaced(const Element& element, int owner, bool frame
         return;
     }
     tree.replaced.push_back(
-        {content, owner, frame ? nullptr : m_context.imageOf(element), frame, std::nullopt});
+        {content, owner, frame ? nullptr : m_context.pictureOf(element), frame, std::nullopt});
 }
 
 } // namespace WebKit::detail

@@ -49,7 +49,7 @@
 // one budget (FrameTreeBudget, made anew for each page the application loads into the main
 // frame): script time over a window, bytes loaded, memory held, pages stopped on their own
 // account. A tree that spends it is stopped whole, as stopForGood does. The tree makes at most
-// PageLimits::treeFrames frames: past that a child frame's first document is refused before the
+// PageLimits::tree.frames frames: past that a child frame's first document is refused before the
 // host is asked (logged once for the main page), and a new frame element gets no frame at all.
 // The lines its pages make the application log pass one limiter.
 //

@@ -1,8 +1,12 @@
-// The PNG (libpng) and JPEG (libjpeg) readers and writers behind CoreGraphics::Image. Readers
-// take untrusted bytes: anything they cannot decode whole, including truncated data and
-// pictures beyond the decoding limit, gives nothing. A picture within the limit costs memory
-// only as its rows decode: the pixel rows are taken one by one, so a header that claims a large
-// picture over a few bytes of data costs no more than those bytes make.
+// The PNG (libpng) and JPEG (libjpeg) readers and writers behind CoreGraphics::Image and
+// EncodedImage. Readers take untrusted bytes: anything they cannot decode whole, including
+// truncated data and pictures beyond the decoding limits, gives nothing. A picture within the
+// limits costs memory only as its rows decode: the pixel rows are taken one by one, so a header
+// that claims a large picture over a few bytes of data costs no more than those bytes make. A
+// reader asked for a smaller size than the picture's own averages the rows down as they come
+// (RowScaler), a JPEG reader after libjpeg has reduced them as far as its scaling goes, so the
+// picture at its own size is never held whole (but for an interlaced PNG or a progressive JPEG,
+// which fill in over the whole picture and so stay within MaximumDecodedPixels).
 #pragma once
 
 #include "platform/foundation/Data.h"
@@ -23,13 +27,37 @@ struct DecodedPixels {
     bool hasAlpha = false;
 };
 
+// What a picture's header says.
+struct ImageHeader {
+    int width = 0;
+    int height = 0;
+    bool hasAlpha = false;
+    // It fills in over the whole picture (an interlaced PNG, a progressive JPEG): decoding it
+    // holds the whole of it at its own size.
+    bool wholeAtOnce = false;
+};
+
+// The size a reader decodes at: the picture's own when 0.
+struct DecodeSize {
+    int width = 0;
+    int height = 0;
+};
+
 // Bitmaps are refused beyond 32,767 pixels a side (Cairo's limit) or 64 megapixels in all.
 bool acceptableDimensions(uint64_t width, uint64_t height);
-// What the readers decode: within the bitmap limits and Image::MaximumDecodedPixels.
-bool decodableDimensions(uint64_t width, uint64_t height);
+// Whether the readers decode a picture of `header`'s size at `size`: within the bitmap limits,
+// what they make within Image::MaximumDecodedPixels, and the picture itself within it too when it
+// is decoded at its own size or whole at once, else within EncodedImage::MaximumPixels.
+bool decodableDimensions(const ImageHeader& header, DecodeSize size = {});
 
-std::optional<DecodedPixels> decodePNG(const uint8_t* bytes, size_t length);
-std::optional<DecodedPixels> decodeJPEG(const uint8_t* bytes, size_t length);
+// What the header says, read without decoding a pixel; nothing for bytes that are no PNG (or
+// JPEG) or whose header does not read.
+std::optional<ImageHeader> readPNGHeader(const uint8_t* bytes, size_t length);
+std::optional<ImageHeader> readJPEGHeader(const uint8_t* bytes, size_t length);
+
+// `size`: each side at least 1 and at most the picture's own (larger sides are taken as its own).
+std::optional<DecodedPixels> decodePNG(const uint8_t* bytes, size_t length, DecodeSize size = {});
+std::optional<DecodedPixels> decodeJPEG(const uint8_t* bytes, size_t length, DecodeSize size = {});
 
 // `pixels` as above, `stride` in words between rows.
 std::optional<Foundation::Data> encodePNG(const uint32_t* pixels, int width, int height, size_t stride,

@@ -61,7 +61,7 @@ struct LinePiece {
     const Node* source = nullptr; // the text node of a run
     std::string text;
     BoxStyle style;
-    std::shared_ptr<const CoreGraphics::Image> image;
+    std::shared_ptr<Picture> picture;
     bool frame = false;
     bool marker = false; // an inline box's start or end: its padding and border only
     std::optional<ControlLook> control;

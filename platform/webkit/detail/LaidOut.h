@@ -17,13 +17,10 @@
 #include <utility>
 #include <vector>
 
-namespace CoreGraphics {
-class Image;
-}
-
 namespace WebKit {
 class Element;
-}
+class Picture;
+} // namespace WebKit
 
 namespace WebKit::detail {
 
@@ -59,7 +56,7 @@ struct LaidOut {
     // A box's background and border.
     struct Look {
         std::optional<CoreGraphics::Color> background;
-        std::shared_ptr<const CoreGraphics::Image> backgroundImage;
+        std::shared_ptr<Picture> backgroundImage;
         Edges border;
         std::array<CoreGraphics::Color, 4> borderColor{}; // top, right, bottom, left
         Float radius = 0;
@@ -79,7 +76,7 @@ struct LaidOut {
     struct Replaced {
         Rect rect; // the content box
         int owner;
-        std::shared_ptr<const CoreGraphics::Image> image;
+        std::shared_ptr<Picture> picture;
         bool frame;
         std::optional<ControlLook> control;
     };

@@ -19,7 +19,7 @@ class LayoutContext {
 public:
     using Float = CoreGraphics::Float;
 
-    LayoutContext(LaidOut& tree, const Layout::ImageSource& images, const StyleResolver& styles,
+    LayoutContext(LaidOut& tree, const Layout::PictureSource& pictures, const StyleResolver& styles,
                   std::optional<std::chrono::milliseconds> timeLimit, size_t memoryLimit = SIZE_MAX);
 
     LaidOut& tree() { return m_tree; }
@@ -38,13 +38,13 @@ public:
     Float measureIn(std::string_view word, const FontFace& face) { return m_fonts.width(word, face); }
     // The face form controls write in.
     const FontFace& controlFace() const { return m_controlFace; }
-    // The decoded picture the page holds for a url, or null.
-    std::shared_ptr<const CoreGraphics::Image> image(const std::string& url) const
+    // The picture the page has for a url, or null.
+    std::shared_ptr<Picture> picture(const std::string& url) const
     {
-        return m_images ? m_images(url) : nullptr;
+        return m_pictures ? m_pictures(url) : nullptr;
     }
     // The picture an <img> element's src names, or null.
-    std::shared_ptr<const CoreGraphics::Image> imageOf(const Element& element) const;
+    std::shared_ptr<Picture> pictureOf(const Element& element) const;
 
     // Adds the element's box under `parent`, with its look, clip and stacking facts from its
     // style. `styled` false: the box of an element past the styled depth, which paints nothing
@@ -76,7 +76,7 @@ private:
     LaidOut::Look lookOf(const BoxStyle& style) const;
 
     LaidOut& m_tree;
-    const Layout::ImageSource& m_images;
+    const Layout::PictureSource& m_pictures;
     const StyleResolver& m_styles;
     StylePool m_pool;
     // What is learnt of the elements' ancestors: the document stays as it is while it is laid out.

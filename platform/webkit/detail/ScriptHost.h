@@ -75,6 +75,8 @@ public:
     virtual std::vector<std::pair<std::string, std::string>> computedStyle(const Element& element) = 0;
     // How far the page is scrolled in its view (PageClient::pageScrollPosition).
     virtual CoreGraphics::Point scrollPosition() = 0;
+    // The own size of the picture an <img> element shows, in CSS pixels; none while it has none.
+    virtual std::optional<CoreGraphics::Size> naturalSizeOf(const Element& image) = 0;
 
     // Timers on the main run loop; the bindings' runTimer(id) is called when one is due.
     // False when the page may have no more live timers (the timer is not made).

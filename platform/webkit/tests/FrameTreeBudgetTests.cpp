@@ -67,7 +67,7 @@ TEST(FrameTreeBudget, WhatTheTreeSpendsFirstStopsItOnce)
          "its pages loaded more than 4 MB"},
         {"pages stopped",
          [](FrameTreeBudget& budget) {
-             for (int i = 0; i < FrameTreeBudget::PagesStoppedBeforeTheTree + 2; ++i)
+             for (int i = 0; i < FrameTreeBudget::Limits{}.pagesStopped + 2; ++i)
                  budget.pageStopped();
          },
          "3 of its frames had their scripts stopped"},

@@ -1,6 +1,7 @@
 // Painting a laid-out page: backgrounds, borders, text, pictures, clips, opacity and visibility.
 #include "platform/graphics/Context.h"
 #include "platform/graphics/Image.h"
+#include "platform/webkit/Picture.h"
 #include "platform/webkit/tests/LayoutTesting.h"
 
 #include <gtest/gtest.h>
@@ -14,10 +15,10 @@ TEST(LayoutPainter, PaintShowsBackgroundsTextAndImages)
 {
     auto document = page(R"(<body bgcolor="#336699"><p id=p style="color: #000">WWWW MMMM</p>
         <div id=box style="background: rgb(255, 0, 0) url(x.png); height: 20px"></div><img id=i src=green.png>)");
-    auto green = std::make_shared<CoreGraphics::Image>(
-        *CoreGraphics::Image::fromPixels(10, 10, std::vector<uint32_t>(100, 0xff00ff00), false));
+    auto green = WebKit::Picture::ofImage(std::make_shared<const CoreGraphics::Image>(
+        *CoreGraphics::Image::fromPixels(10, 10, std::vector<uint32_t>(100, 0xff00ff00), false)));
     Layout layout(*document, {200, 480}, [&](const std::string& url) {
-        return url == "green.png" ? green : std::shared_ptr<const CoreGraphics::Image>();
+        return url == "green.png" ? green : std::shared_ptr<WebKit::Picture>();
     });
     auto context = CoreGraphics::Context::create({200, 120});
     layout.paint(*context);

@@ -1,6 +1,7 @@
 // Boxes out of the flow: absolute and fixed boxes placed in their containing blocks.
 #include "platform/graphics/Context.h"
 #include "platform/graphics/Image.h"
+#include "platform/webkit/Picture.h"
 #include "platform/webkit/tests/LayoutTesting.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,8 @@ using LayoutTesting::page;
 // when its z-index says so (a close button over a full-screen ad).
 TEST(PositionedLayout, AbsoluteAndFixedPicturesPaintInTheirBoxes)
 {
-    auto green = std::make_shared<CoreGraphics::Image>(
-        *CoreGraphics::Image::fromPixels(10, 10, std::vector<uint32_t>(100, 0xff00ff00), false));
+    auto green = WebKit::Picture::ofImage(std::make_shared<const CoreGraphics::Image>(
+        *CoreGraphics::Image::fromPixels(10, 10, std::vector<uint32_t>(100, 0xff00ff00), false)));
     struct Case {
         const char* style;
         Rect box;
@@ -36,7 +37,7 @@ TEST(PositionedLayout, AbsoluteAndFixedPicturesPaintInTheirBoxes)
                                          R"(<img id=i src=green.png style=")") +
                              c.style + "\"></body>");
         Layout layout(*document, {200, 200}, [&](const std::string& url) {
-            return url == "green.png" ? green : std::shared_ptr<const CoreGraphics::Image>();
+            return url == "green.png" ? green : std::shared_ptr<WebKit::Picture>();
         });
         Rect box = frame(layout, *document, "i");
         EXPECT_EQ(box, c.box);

@@ -1,5 +1,6 @@
 // Pictures, frames and controls: the sizes they take from what they show and from their style.
 #include "platform/graphics/Image.h"
+#include "platform/webkit/Picture.h"
 #include "platform/webkit/tests/LayoutTesting.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +19,10 @@ TEST(ReplacedContent, HiddenElementsTakeNoRoomAndSizesAreHonoured)
         <div id=b style="width:100px; height: 30px">b</div>
         <span id=row><img id=i width=120 height=60 src=missing.png><img id=natural src=pic.png>
         <img id=scaled width=60 src=pic.png><iframe id=f></iframe><iframe id=g width=320 height="50"></iframe></span>)");
-    auto picture = std::make_shared<CoreGraphics::Image>(
-        *CoreGraphics::Image::fromPixels(30, 20, std::vector<uint32_t>(600, 0xff00ff00), false));
+    auto picture = WebKit::Picture::ofImage(std::make_shared<const CoreGraphics::Image>(
+        *CoreGraphics::Image::fromPixels(30, 20, std::vector<uint32_t>(600, 0xff00ff00), false)));
     Layout layout(*document, {320, 480}, [&](const std::string& url) {
-        return url == "pic.png" ? picture : std::shared_ptr<const CoreGraphics::Image>();
+        return url == "pic.png" ? picture : std::shared_ptr<WebKit::Picture>();
     });
     for (const char* hidden : {"none", "attr", "s"})
         EXPECT_FALSE(layout.frameOf(*document->elementById(hidden))) << hidden;

@@ -264,7 +264,7 @@ TEST_F(WebViewBridgeReceiveTest, AFloodOfCommandsPastTheBoundsCostsLittleAndWrit
     // What the bridge's reading costs is watched here, not the page's share of script time, which
     // building the flood's long addresses would spend under the sanitizers.
     WebKit::PageLimits limits;
-    limits.treeScriptTime = 2 * limits.treeScriptWindow; // more than a window holds
+    limits.tree.scriptTime = 2 * limits.tree.scriptWindow; // more than a window holds
     web->setPageLimits(limits);
     web->loadRequest(Foundation::URLRequest::requestWithURL(Foundation::URL::fromString(server.url("/ad"))));
     waitForCommands(61);

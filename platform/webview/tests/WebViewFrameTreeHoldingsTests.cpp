@@ -16,7 +16,6 @@
 #include "platform/webkit/WebFrame.h"
 #include "platform/webview/tests/FrameTreeTesting.h"
 
-#include "testing/HostileImages.h"
 #include "testing/HttpServer.h"
 #include "testing/LogCapture.h"
 #include "testing/MemoryPeak.h"
@@ -109,7 +108,7 @@ TEST(AdPagesHoldings, AnAdsPagesMakeABoundedNumberOfFrames)
         std::printf("%s: %zu frames with pages, memory growth %.0f MB\n", row.name,
                     framesWithPages(web->mainFrame()), peak.growthMb());
         ASSERT_TRUE(refused) << framesWithPages(web->mainFrame()) << " frames made";
-        EXPECT_LE(framesWithPages(web->mainFrame()), size_t(WebKit::FramesPerFrameTree));
+        EXPECT_LE(framesWithPages(web->mainFrame()), size_t(WebKit::FrameTreeBudget::Limits{}.frames));
         EXPECT_EQ(log.count(FrameRefusal), 1u) << "the refusals logged once";
         EXPECT_FALSE(web->mainFrame().page()->scriptsStopped()) << "refusing frames stops nothing";
         if (peak.available()) {
@@ -119,8 +118,9 @@ TEST(AdPagesHoldings, AnAdsPagesMakeABoundedNumberOfFrames)
 }
 
 // Pages that each keep within their own memory budget but hold more than the ad may together, in
-// their script heaps or in pictures of few bytes and many pixels: the ad is stopped whole once they
-// passed its bound, logged once, and what they held is given back.
+// their script heaps or in a DOM grown without end: the ad is stopped whole once they passed its
+// bound, logged once, and what they held is given back. (Pictures cost what is shown of them:
+// WebViewPicturesTests.)
 TEST(AdPagesHoldings, WhatAnAdsPagesHoldTogetherHasOneBound)
 {
     struct Row {
@@ -133,12 +133,9 @@ TEST(AdPagesHoldings, WhatAnAdsPagesHoldTogetherHasOneBound)
         frames += frame("/holds");
     const Row rows[] = {
         {"six frames holding 8 MB each", "<body>" + holds + frames + "</body>"},
-        {"pictures of 2048 x 2048 pixels in a few kilobytes",
-         "<body><script>var n = 0; var adding = setInterval(function () {"
-         " if (++n > 12) return clearInterval(adding); var i = document.createElement('img');"
-         " i.src = '/picture?' + n; document.body.appendChild(i); }, 100)</script></body>"},
+        {"a DOM grown without end in a frame, beside 8 MB",
+         "<body>" + holding(8) + frame("/grows") + "</body>"},
     };
-    const std::string picture = Testing::HostileImages::png(2048, 2048);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Testing::LogCapture log;
@@ -146,14 +143,16 @@ TEST(AdPagesHoldings, WhatAnAdsPagesHoldTogetherHasOneBound)
         ASSERT_TRUE(server.start());
         html(server, "/page", row.page);
         html(server, "/holds", holds);
-        server.onPrefix("GET", "/picture", [picture](const Testing::HttpRequest&, Testing::HttpResponse& w) {
-            w.setBody(picture, "image/png");
-        });
+        html(server, "/grows",
+             "<body><script>var text = new Array(1 << 16).join('x'); setInterval(function () {"
+             " for (var i = 0; i < 10; ++i) { var d = document.createElement('div');"
+             " d.appendChild(document.createTextNode(text + Math.random())); document.body.appendChild(d); }"
+             " }, 10)</script></body>");
         Testing::MemoryPeak peak;
         auto web = loading(server.url("/page"));
         const std::string stop =
             Foundation::format("its scripts and timers are stopped: its pages held more than %zu MB",
-                               WebKit::FrameTreeMemoryBytes >> 20);
+                               WebKit::FrameTreeBudget::Limits{}.memoryBytes >> 20);
         bool stopped = Testing::runUntilWithinRunningTime([&] { return log.contains(stop); }, 30s);
         Foundation::RunLoop::main().runUntil([] { return false; }, 1s);
 
@@ -164,7 +163,7 @@ TEST(AdPagesHoldings, WhatAnAdsPagesHoldTogetherHasOneBound)
         EXPECT_TRUE(stoppedWhole(web->mainFrame()));
         EXPECT_LE(heldBy(web->mainFrame()), 1u << 20) << "what the stopped ad still holds";
         if (peak.available()) {
-            EXPECT_LE(peak.growthMb(), 2 * (WebKit::FrameTreeMemoryBytes >> 20) + 48 +
+            EXPECT_LE(peak.growthMb(), 2 * (WebKit::FrameTreeBudget::Limits{}.memoryBytes >> 20) + 48 +
                                            Testing::MemoryPeak::allocatorAllowanceMb());
         }
     }

@@ -417,7 +417,7 @@ struct HostileRecorder : UIKit::WebViewDelegate {
 WebKit::PageLimits pageBoundsAlone()
 {
     WebKit::PageLimits limits;
-    limits.treeScriptTime = 2 * limits.treeScriptWindow;
+    limits.tree.scriptTime = 2 * limits.tree.scriptWindow;
     return limits;
 }
 
@@ -956,7 +956,7 @@ TEST(HostilePages, APageThatFramesOneRunawayAfterAnotherIsStoppedAfterAFew)
         Foundation::URLRequest::requestWithURL(Foundation::URL::fromString(server.url("/page"))));
 
     const std::string pageStop = "/page: its scripts and timers are stopped: " +
-                                 std::to_string(WebKit::FrameTreeBudget::PagesStoppedBeforeTheTree) +
+                                 std::to_string(WebKit::FrameTreeBudget::Limits{}.pagesStopped) +
                                  " of its frames had their scripts stopped";
     bool stopped = Testing::runUntilWithinRunningTime([&] { return log.contains(pageStop); }, 60s);
     Foundation::RunLoop::main().runUntil([] { return false; }, 300ms);

@@ -58,7 +58,7 @@ protected:
         // The libraries' start-up takes its time under the sanitizers on a busy machine.
         WebKit::PageLimits limits;
         limits.script.seconds = 20;
-        limits.treeScriptTime = 2 * limits.treeScriptWindow;
+        limits.tree.scriptTime = 2 * limits.tree.scriptWindow;
         web->setPageLimits(limits);
     }
     void serve(const std::string& path, const std::string& body, const std::string& type = "text/html")

@@ -56,7 +56,7 @@ std::shared_ptr<UIKit::WebView> tightlyBoundView(const std::shared_ptr<StopCalls
     auto web = Foundation::Object::create<UIKit::WebView>(CoreGraphics::Rect{0, 0, 320, 50});
     WebKit::PageLimits limits;
     limits.script.seconds = EntryLimit;
-    limits.treeScriptTime = Share;
+    limits.tree.scriptTime = Share;
     web->setPageLimits(limits);
     web->setDelegate(calls);
     return web;

@@ -1,0 +1,37 @@
+// Something a page shows as a picture: a fetched picture that an <img> or a CSS background
+// names, and whatever else comes to draw that way (an SVG document drawn at the size laid out, a
+// canvas's bitmap). The layout sizes a picture by its own size; painting asks it for its pixels
+// at the size a box draws it, in the device's pixels, and it makes them then if it must. So a
+// picture holds the pixels of what is shown of it, for as long as it is shown (PictureStore lets
+// go of what a paint did not show), not of its own size for the page's life.
+#pragma once
+
+#include "platform/graphics/Geometry.h"
+
+#include <memory>
+
+namespace CoreGraphics {
+class Image;
+}
+
+namespace WebKit {
+
+class Picture {
+public:
+    virtual ~Picture() = default;
+
+    // Its own size in CSS pixels: what lays it out, and what naturalWidth and naturalHeight say.
+    virtual CoreGraphics::Size naturalSize() const = 0;
+    // Pixels to draw it in a box `pixels` large (device pixels: the box's CSS pixels times the
+    // screen's scale), made now if need be; they may be of another size, which drawing scales.
+    // Null while it has none to show.
+    virtual std::shared_ptr<const CoreGraphics::Image> pixelsFor(CoreGraphics::Size pixels) = 0;
+    // It lies near what a paint shows (it may show next): what it holds is kept, nothing is made.
+    virtual void keep() {}
+
+    // A picture of pixels that are there already, shown as they are at their size in CSS pixels
+    // (a stopped page's last picture, a canvas's bitmap).
+    static std::shared_ptr<Picture> ofImage(std::shared_ptr<const CoreGraphics::Image> image);
+};
+
+} // namespace WebKit

@@ -1,0 +1,258 @@
+#include "platform/webkit/detail/PictureStore.h"
+
+#include "platform/graphics/EncodedImage.h"
+#include "platform/webkit/Element.h"
+#include "platform/webkit/FrameTreeBudget.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace WebKit {
+
+// A fetched picture: its encoded bytes, decoded at the size drawn.
+class PictureStore::Fetched final : public detail::ShownPicture {
+public:
+    Fetched(CoreGraphics::EncodedImage encoded, std::shared_ptr<detail::PictureLedger> ledger)
+        : ShownPicture(std::move(ledger)), m_encoded(std::move(encoded))
+    {
+    }
+
+    CoreGraphics::Size naturalSize() const override
+    {
+        return {CoreGraphics::Float(m_encoded.width()), CoreGraphics::Float(m_encoded.height())};
+    }
+
+    size_t keptBytes() const override { return m_encoded.byteCount(); }
+
+protected:
+    CoreGraphics::Size madeSize(CoreGraphics::Size pixels) const override
+    {
+        auto clampToInt = [](CoreGraphics::Float side) {
+            return int(std::min<CoreGraphics::Float>(std::ceil(side - 1e-6), INT_MAX));
+        };
+        auto size = m_encoded.decodedSize(clampToInt(pixels.width), clampToInt(pixels.height));
+        return {CoreGraphics::Float(size.width), CoreGraphics::Float(size.height)};
+    }
+    std::optional<CoreGraphics::Image> make(CoreGraphics::Size size) override
+    {
+        return m_encoded.decoded(int(size.width), int(size.height));
+    }
+
+private:
+    CoreGraphics::EncodedImage m_encoded;
+};
+
+PictureStore::PictureStore(Client client, std::shared_ptr<FrameTreeBudget> tree)
+    : m_client(std::move(client)), m_tree(std::move(tree))
+{
+    m_ledger->mayMake = [this] {
+        return !m_madeInPaint || std::chrono::steady_clock::now() < m_paintDeadline;
+    };
+    m_ledger->makeRoom = [this](size_t bytes) { return makeRoom(bytes); };
+    m_ledger->made = [this](std::chrono::steady_clock::duration took) {
+        m_madeInPaint = true;
+        m_making += took;
+        if (m_tree)
+            m_tree->memoryChanged();
+    };
+}
+
+PictureStore::~PictureStore()
+{
+    // A layout that outlives the page may keep pictures: they make nothing from now on.
+    m_ledger->mayMake = nullptr;
+    m_ledger->makeRoom = nullptr;
+    m_ledger->made = nullptr;
+    releasePictures();
+}
+
+// A picture loads wherever it is, in the document or not, and is kept until its load event. As in
+// browsers, what loads it is its src, not its going into the document: one shown from its load
+// event is not loaded (nor told) again.
+void PictureStore::sourceChanged(Element& image, bool inserted)
+{
+    auto src = image.attribute("src");
+    auto url = src ? m_client.resolve(*src) : std::nullopt;
+    if (!url)
+        return;
+    auto& asked = m_askedSources[&image];
+    if (inserted && asked.first.lock().get() == &image && asked.second == *url)
+        return;
+    asked = {image.weak_from_this(), *url};
+    if (m_askedSources.size() >= m_askedSourcesPruneAt) {
+        std::erase_if(m_askedSources, [](const auto& entry) { return entry.second.first.expired(); });
+        m_askedSourcesPruneAt = std::max<size_t>(64, 2 * m_askedSources.size());
+    }
+    std::weak_ptr<Node> waiter = image.shared_from_this();
+    if (!holdPicture(image, *url))
+        return;
+    if (auto answer = m_pictures.find(*url); answer != m_pictures.end()) {
+        // Fetched before: its event comes on a later turn all the same.
+        m_client.post([this, waiter, url = *url, loaded = answer->second != nullptr] {
+            tellPicture(waiter, url, loaded);
+        });
+        return;
+    }
+    m_waiters[*url].push_back(std::move(waiter));
+    fetch(*url);
+}
+
+void PictureStore::stop()
+{
+    m_waiters.clear(); // their fetches' answers are dropped with the page's old turn
+    releasePictures();
+}
+
+// A picture's "load" or "error", if it still shows that address.
+void PictureStore::tellPicture(const std::weak_ptr<Node>& waiter, const std::string& url, bool loaded)
+{
+    auto node = waiter.lock();
+    if (!node || !node->isElement())
+        return;
+    auto& image = static_cast<Element&>(*node);
+    auto src = image.attribute("src");
+    // It no longer waits (its listeners may give it this address again), but its script object
+    // stays for the event.
+    const bool waited = stopWaiting(image, url);
+    if (src && m_client.resolve(*src) == url)
+        m_client.tell(image, loaded);
+    if (waited)
+        m_client.holdWhileLoading(image, false);
+}
+
+bool PictureStore::holdPicture(Node& picture, const std::string& url)
+{
+    auto& [node, urls] = m_heldPictures[&picture];
+    if (std::find(urls.begin(), urls.end(), url) != urls.end())
+        return false;
+    if (!node)
+        node = picture.shared_from_this();
+    urls.push_back(url);
+    m_client.holdWhileLoading(picture, true);
+    return true;
+}
+
+bool PictureStore::stopWaiting(Node& picture, const std::string& url)
+{
+    auto it = m_heldPictures.find(&picture);
+    if (it == m_heldPictures.end())
+        return false;
+    auto& urls = it->second.second;
+    auto waiting = std::find(urls.begin(), urls.end(), url);
+    if (waiting == urls.end())
+        return false;
+    urls.erase(waiting);
+    if (urls.empty())
+        m_heldPictures.erase(it); // the caller holds the picture
+    return true;
+}
+
+void PictureStore::releasePictures()
+{
+    auto held = std::exchange(m_heldPictures, {});
+    for (const auto& [picture, hold] : held)
+        for (size_t i = 0; i < hold.second.size(); ++i)
+            m_client.holdWhileLoading(*hold.first, false);
+}
+
+// What came is kept as its bytes: the header gives the picture's size, and nothing is decoded
+// until a paint shows it.
+void PictureStore::fetch(const std::string& url)
+{
+    if (!m_requested.insert(url).second)
+        return;
+    const bool holdsLoad = m_client.holdLoad();
+    m_client.fetch(url, [this, url, holdsLoad](std::optional<std::string> body) {
+        auto picture = body ? pictureOf(std::move(*body)) : nullptr;
+        if (picture)
+            m_keptBytes += picture->keptBytes();
+        m_pictures[url] = picture;
+        if (picture) {
+            m_client.changed();
+            if (m_tree)
+                m_tree->memoryChanged();
+        }
+        auto waiters = std::move(m_waiters[url]);
+        m_waiters.erase(url);
+        for (const auto& waiter : waiters)
+            tellPicture(waiter, url, picture != nullptr);
+        if (holdsLoad)
+            m_client.releaseLoad();
+    });
+}
+
+std::shared_ptr<detail::ShownPicture> PictureStore::pictureOf(std::string bytes)
+{
+    if (auto encoded = CoreGraphics::EncodedImage::fromBytes(std::move(bytes)))
+        return std::make_shared<Fetched>(std::move(*encoded), m_ledger);
+    return nullptr;
+}
+
+std::shared_ptr<Picture> PictureStore::pictureFor(const std::string& source)
+{
+    // Pictures are kept under their absolute address; a source may be relative.
+    std::string url = m_client.resolve(source).value_or(source);
+    auto it = m_pictures.find(url);
+    if (it != m_pictures.end())
+        return it->second;
+    if (!m_requested.count(url))
+        m_wanted.push_back(std::move(url));
+    return nullptr;
+}
+
+void PictureStore::askForWanted()
+{
+    if (m_wanted.empty())
+        return;
+    // On a later turn: a fetch may answer at once and change the page being laid out.
+    m_client.post([this, wanted = std::exchange(m_wanted, {})] {
+        for (const auto& url : wanted)
+            fetch(url);
+    });
+}
+
+std::optional<CoreGraphics::Size> PictureStore::naturalSizeOf(const Element& image) const
+{
+    const std::string* src = image.attributeValue("src");
+    auto url = src && !src->empty() ? m_client.resolve(*src) : std::nullopt;
+    auto it = url ? m_pictures.find(*url) : m_pictures.end();
+    if (it == m_pictures.end() || !it->second)
+        return std::nullopt;
+    return it->second->naturalSize();
+}
+
+void PictureStore::beginPaint(std::chrono::steady_clock::duration share)
+{
+    ++m_ledger->paint;
+    m_ledger->deferred = false;
+    m_paintDeadline = std::chrono::steady_clock::now() + share;
+    m_making = {};
+    m_madeInPaint = false;
+}
+
+PictureStore::Painted PictureStore::endPaint()
+{
+    letGoUnshown();
+    return {m_making, m_ledger->deferred};
+}
+
+void PictureStore::letGoUnshown()
+{
+    const size_t before = m_ledger->bytes;
+    for (const auto& [url, picture] : m_pictures)
+        if (picture && !picture->shownInLastPaint())
+            picture->letGo();
+    if (m_ledger->bytes != before && m_tree)
+        m_tree->memoryChanged();
+}
+
+bool PictureStore::makeRoom(size_t bytes)
+{
+    if (!m_tree || bytes <= m_tree->memoryRoom())
+        return true;
+    letGoUnshown();
+    return m_tree->mayHold(bytes);
+}
+
+} // namespace WebKit

@@ -1,0 +1,138 @@
+// A page's pictures: what its <img> elements (in the document or not: a tracking pixel made by
+// new Image() is never put in) and its CSS backgrounds name, fetched through the page once an
+// address, each picture's "load" or "error" fired at it when its fetch answers, and what came
+// kept as it came (the encoded bytes, whose header gives the picture's own size for layout and
+// naturalWidth). Pixels are made only when a paint shows a picture, at the size it is drawn (the
+// box times the screen's scale, never above the picture's own), within what the page may hold
+// (its frame tree's memory bound: when the page must hold more to show what it shows, the tree is
+// stopped), and let go of after a paint that neither showed the picture nor found it near what
+// it showed: so a picture hidden, taken out or scrolled far away costs its bytes and no pixels,
+// and is decoded again when shown again. The decoding a paint does takes at most the share of
+// time it is given: what is left shows on a later paint. What the store holds (bytes and
+// pixels) is what the page's memory counts of its pictures. Each kind of picture is a
+// ShownPicture that says what it keeps and makes its pixels for a size (a fetched PNG or JPEG
+// decodes them; an SVG document would draw them), made from what came in pictureOf; pixels that
+// cannot be made again (a canvas's bitmap) would count in the same ledger without being let go.
+// Main thread only.
+#pragma once
+
+#include "platform/webkit/Picture.h"
+#include "platform/webkit/detail/ShownPicture.h"
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace WebKit {
+
+class Element;
+class FrameTreeBudget;
+class Node;
+
+class PictureStore {
+public:
+    struct Client {
+        // Fetches `url`; `done` gets the body or nothing, on this turn or a later one.
+        std::function<void(const std::string& url, std::function<void(std::optional<std::string>)> done)>
+            fetch;
+        // Runs `work` on a later turn, while the page is there and was not stopped since.
+        std::function<void(std::function<void()> work)> post;
+        // A picture's source as an absolute address, as the document resolves it.
+        std::function<std::optional<std::string>(std::string_view source)> resolve;
+        // Fires "load" or "error" at a picture.
+        std::function<void(Element& picture, bool loaded)> tell;
+        // Keeps a picture's script object while it waits for its fetch (true), or lets it go.
+        std::function<void(Node& picture, bool hold)> holdWhileLoading;
+        // A fetch begins that the page's load event waits for: whether it waits (it does while the
+        // page loads); releaseLoad when the fetch answered (not when the page stopped meanwhile).
+        std::function<bool()> holdLoad;
+        std::function<void()> releaseLoad;
+        // A picture came: the page is laid out again.
+        std::function<void()> changed;
+    };
+
+    // `tree`: the frame tree whose memory bound the pictures count against (none: no bound).
+    PictureStore(Client client, std::shared_ptr<FrameTreeBudget> tree);
+    ~PictureStore();
+    PictureStore(const PictureStore&) = delete;
+    PictureStore& operator=(const PictureStore&) = delete;
+
+    // An <img> element's src changed, or (`inserted`) the element was put in the document, which
+    // loads it only if it has not asked for that address yet.
+    void sourceChanged(Element& image, bool inserted = false);
+    // Stops waiting for every fetch: their answers are dropped (the page's own), and the pictures
+    // that waited are let go.
+    void stop();
+
+    // The picture a source names (an <img> src or a background's url), for the layout: null while
+    // it has none, and one it has not asked for yet is fetched after the layout (askForWanted).
+    std::shared_ptr<Picture> pictureFor(const std::string& source);
+    void askForWanted();
+    // An <img> element's picture's own size, if it has one (naturalWidth, naturalHeight).
+    std::optional<CoreGraphics::Size> naturalSizeOf(const Element& image) const;
+
+    // Around a paint of the page: pixels made in it take `share` at most together (at least one
+    // picture's are made), and what it neither showed nor kept is let go of at its end. endPaint
+    // answers how long making pixels took, and whether some were left for a later paint.
+    void beginPaint(std::chrono::steady_clock::duration share);
+    struct Painted {
+        std::chrono::steady_clock::duration making{};
+        bool deferred = false;
+    };
+    Painted endPaint();
+
+    // What the pictures hold: their bytes and the pixels made of them.
+    size_t memoryBytes() const { return m_keptBytes + m_ledger->bytes; }
+
+private:
+    class Fetched;
+
+    void fetch(const std::string& url);
+    // What came for a picture's address as a picture of its kind (a PNG or JPEG; another kind, an
+    // SVG document, is made here too), or null for what is no picture.
+    std::shared_ptr<detail::ShownPicture> pictureOf(std::string bytes);
+    void tellPicture(const std::weak_ptr<Node>& waiter, const std::string& url, bool loaded);
+    // A picture waiting for the load event of an address is kept, with its script object, until it
+    // is told; false when it waits for that address already (it was given its src before it was
+    // put in the document).
+    bool holdPicture(Node& picture, const std::string& url);
+    // It waits no more for that address (false: it did not); its script object is still held.
+    bool stopWaiting(Node& picture, const std::string& url);
+    void releasePictures();
+    // Whether `bytes` more may be held: what the paint under way has not shown is let go of first
+    // if it must; past the tree's bound the tree is stopped.
+    bool makeRoom(size_t bytes);
+    void letGoUnshown();
+
+    Client m_client;
+    std::shared_ptr<FrameTreeBudget> m_tree;
+    std::shared_ptr<detail::PictureLedger> m_ledger = std::make_shared<detail::PictureLedger>();
+    // What each fetched address gave: its picture, or null when no picture came.
+    std::unordered_map<std::string, std::shared_ptr<detail::ShownPicture>> m_pictures;
+    size_t m_keptBytes = 0; // what the pictures keep besides their pixels (their bytes)
+    std::unordered_set<std::string> m_requested;
+    std::vector<std::string> m_wanted; // sources the layout met that were not asked for yet
+    // Pictures waiting for their fetch to answer (then told "load" or "error"), by address.
+    std::unordered_map<std::string, std::vector<std::weak_ptr<Node>>> m_waiters;
+    // The address each picture last asked for, and when to drop the entries of pictures gone.
+    std::unordered_map<const Node*, std::pair<std::weak_ptr<Node>, std::string>> m_askedSources;
+    size_t m_askedSourcesPruneAt = 64;
+    // The pictures held until their load event, with the addresses each waits for.
+    std::unordered_map<const Node*, std::pair<std::shared_ptr<Node>, std::vector<std::string>>>
+        m_heldPictures;
+    // The paint under way: when its share of making pixels ends, what it took.
+    std::chrono::steady_clock::time_point m_paintDeadline;
+    std::chrono::steady_clock::duration m_making{};
+    bool m_madeInPaint = false;
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
+};
+
+} // namespace WebKit
