@@ -123,11 +123,11 @@ struct Reflection {
     bool url;
 };
 constexpr Reflection Reflections[] = {
-    {"id", "id", false},       {"className", "class", false}, {"name", "name", false},
-    {"type", "type", false},   {"rel", "rel", false},         {"content", "content", false},
-    {"alt", "alt", false},     {"target", "target", false},   {"value", "value", false},
-    {"title", "title", false}, {"lang", "lang", false},       {"method", "method", false},
-    {"src", "src", true},      {"href", "href", true},        {"action", "action", true},
+    {"id", "id", false},         {"className", "class", false}, {"name", "name", false},
+    {"rel", "rel", false},       {"content", "content", false}, {"alt", "alt", false},
+    {"target", "target", false}, {"title", "title", false},     {"lang", "lang", false},
+    {"method", "method", false}, {"src", "src", true},          {"href", "href", true},
+    {"action", "action", true},
 };
 
 } // namespace

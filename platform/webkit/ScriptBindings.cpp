@@ -79,6 +79,8 @@ ScriptBindings::ScriptBindings(ScriptHeap& heap, ScriptHost& host)
     installHandlers();
     installRanges();
     installParsers();
+    installView();
+    installForms();
 }
 
 ScriptBindings::~ScriptBindings() = default;

@@ -1,16 +1,14 @@
 // The tree interfaces of the page's script bindings beyond walking and changing it: copies of
 // nodes (cloneNode), where two nodes stand (compareDocumentPosition, getRootNode), selectors
 // matched against an element (matches, webkitMatchesSelector, closest), elements by name and
-// namespaced elements (getElementsByName, createElementNS, namespaceURI), the element at a
-// point of the view (elementFromPoint) and the documents script makes
-// (document.implementation).
+// namespaced elements (getElementsByName, createElementNS, namespaceURI), the documents
+// script makes (document.implementation) and the interface objects (Node, HTMLElement, ...).
 #include "platform/webkit/Document.h"
-#include "platform/webkit/Layout.h"
 #include "platform/webkit/Selector.h"
 #include "platform/webkit/detail/ScriptBindings.h"
 #include "platform/webkit/detail/ScriptHost.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace WebKit {
 
@@ -70,6 +68,53 @@ void ScriptBindings::installTree()
              return duk_ret_t(1);
          }},
     });
+    // The element neighbours and children of a node, skipping text and comments.
+    auto elementRelative = [this](const char* name, Node* (*pick)(Node&)) {
+        accessor(-1, name, [this, pick](duk_context* c) {
+            pushNode(pick(thisNode(c)));
+            return duk_ret_t(1);
+        });
+    };
+    elementRelative("firstElementChild", [](Node& node) -> Node* {
+        for (const auto& child : node.children())
+            if (child->isElement())
+                return child.get();
+        return nullptr;
+    });
+    elementRelative("lastElementChild", [](Node& node) -> Node* {
+        for (auto it = node.children().rbegin(); it != node.children().rend(); ++it)
+            if ((*it)->isElement())
+                return it->get();
+        return nullptr;
+    });
+    elementRelative("previousElementSibling", [](Node& node) -> Node* {
+        Node* sibling = node.previousSibling();
+        while (sibling && !sibling->isElement())
+            sibling = sibling->previousSibling();
+        return sibling;
+    });
+    elementRelative("nextElementSibling", [](Node& node) -> Node* {
+        Node* sibling = node.nextSibling();
+        while (sibling && !sibling->isElement())
+            sibling = sibling->nextSibling();
+        return sibling;
+    });
+    accessor(-1, "childElementCount", [this](duk_context* c) {
+        const auto& children = thisNode(c).children();
+        duk_push_number(c, double(std::count_if(children.begin(), children.end(),
+                                                [](const auto& child) { return child->isElement(); })));
+        return duk_ret_t(1);
+    });
+    // node.remove(): out of its parent, if it has one.
+    method(
+        -1, "remove",
+        [this](duk_context* c) {
+            Node& node = thisNode(c);
+            if (Node* parent = node.parent())
+                parent->removeChild(node);
+            return duk_ret_t(0);
+        },
+        0);
     // An element's or a document's nodeValue is null (text and comments have their data).
     accessor(-1, "nodeValue", [this](duk_context* c) {
         thisNode(c);
@@ -150,22 +195,6 @@ void ScriptBindings::installTree()
                  return true;
              });
              pushNodeList(found);
-             return duk_ret_t(1);
-         }},
-        // The element painted topmost at a point of the view (in the viewport's coordinates);
-        // null outside the view, or for a document script made, which is not shown.
-        {"elementFromPoint", 2,
-         [this](duk_context* c) {
-             double x = duk_to_number(c, 0), y = duk_to_number(c, 1);
-             const CoreGraphics::Size& view = m_host.settings().viewport;
-             if (!isPageDocument(c) || !std::isfinite(x) || !std::isfinite(y) || x < 0 || y < 0 ||
-                 x >= view.width || y >= view.height) {
-                 duk_push_null(c);
-                 return duk_ret_t(1);
-             }
-             CoreGraphics::Point scroll = m_host.scrollPosition();
-             Element* element = m_host.layout().elementAt({x + scroll.x, y + scroll.y});
-             pushNode(element ? element : m_host.document().documentElement());
              return duk_ret_t(1);
          }},
     });

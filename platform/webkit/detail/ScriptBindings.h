@@ -170,7 +170,9 @@ private:
     void installFocus();      // FocusBindings: focus(), blur(), activeElement
     void installHandlers();   // HandlerBindings: the on… handler properties
     void installRanges();     // RangeBindings: document.createRange
-    void installParsers();    // ParserBindings: DOMParser, XMLSerializer
+    void installParsers();    // ParserBindings: DOMParser
+    void installView();       // ViewBindings: elementFromPoint, client rects, scroll metrics
+    void installForms();      // FormBindings: controls' checked, type, options, selectedIndex
     // The pieces of the set-up, each defining its properties on the object on top of the stack.
     void defineNodeRelatives();
     void defineNodeFacts();
