@@ -235,17 +235,22 @@ void PromotionServer::registerRoutes(httplib::Server& server, bool overTLS)
                        },
                        false);
                });
-    server.Get("/api/v4/pages/(banners|fullscreens|anchors)\\.html",
-               [this](const httplib::Request& request, httplib::Response& response) {
-                   Exchange exchange = exchangeOf("page", request);
-                   exchange.unit = request.matches[1];
-                   serve(
-                       std::move(exchange), request, response,
-                       [](const Exchange& received) {
-                           return Answer{200, AdReplies::page(received.unit), "text/html; charset=utf-8"};
-                       },
-                       false);
-               });
+    server.Get("/api/v4/pages/(banners|fullscreens|anchors)\\.html", [this](const httplib::Request& request,
+                                                                            httplib::Response& response) {
+        Exchange exchange = exchangeOf("page", request);
+        exchange.unit = request.matches[1];
+        std::optional<std::string> page;
+        {
+            std::lock_guard lock(m_mutex);
+            page = m_page;
+        }
+        serve(
+            std::move(exchange), request, response,
+            [&page](const Exchange& received) {
+                return Answer{200, page ? *page : AdReplies::page(received.unit), "text/html; charset=utf-8"};
+            },
+            false);
+    });
 }
 
 void PromotionServer::setNext(const std::string& route, std::optional<Pending> pending)
@@ -267,6 +272,12 @@ void PromotionServer::setAdKind(AdKind kind)
 {
     std::lock_guard lock(m_mutex);
     m_adKind = kind;
+}
+
+void PromotionServer::setPage(std::optional<std::string> html)
+{
+    std::lock_guard lock(m_mutex);
+    m_page = std::move(html);
 }
 
 void PromotionServer::setCustomUserAgent(std::optional<std::string> userAgent)

@@ -96,6 +96,8 @@ public:
     void holdNext(const std::string& route, std::shared_future<void> release);
     void setAdKind(AdKind kind);
     void setCustomUserAgent(std::optional<std::string> userAgent);
+    // The page web ads link to from then on, for every unit (none: the demo's own ad page).
+    void setPage(std::optional<std::string> html);
 
 private:
     using Answer = PeerAnswer;
@@ -110,6 +112,7 @@ private:
     NextAnswers<std::shared_future<void>> m_held;
     AdKind m_adKind = AdKind::Native;
     std::optional<std::string> m_customUserAgent;
+    std::optional<std::string> m_page;
     unsigned m_adsServed = 0;
 };
 
