@@ -9,6 +9,7 @@
 #include "platform/webkit/detail/ScriptHost.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace WebKit {
 
@@ -150,6 +151,44 @@ void ScriptBindings::installTree()
             return duk_ret_t(1);
         },
         1);
+    // Attributes by namespace: kept under the name as given (set) and found by their name after
+    // any prefix (get, has, remove); the namespace itself is not kept.
+    auto namespacedName = [](const Element& element, std::string_view local) -> std::optional<std::string> {
+        for (const auto& [name, value] : element.attributes())
+            if (localPart(name) == local)
+                return name;
+        return std::nullopt;
+    };
+    methods({
+        {"setAttributeNS", 3,
+         [this](duk_context* c) {
+             std::string name = stringArgument(c, 1);
+             checkName(name);
+             thisElement(c).setAttribute(name, stringArgument(c, 2));
+             return duk_ret_t(0);
+         }},
+        {"getAttributeNS", 2,
+         [this, namespacedName](duk_context* c) {
+             Element& element = thisElement(c);
+             if (auto name = namespacedName(element, stringArgument(c, 1)))
+                 pushString(c, *element.attributeValue(*name));
+             else
+                 duk_push_null(c);
+             return duk_ret_t(1);
+         }},
+        {"hasAttributeNS", 2,
+         [this, namespacedName](duk_context* c) {
+             duk_push_boolean(c, namespacedName(thisElement(c), stringArgument(c, 1)).has_value());
+             return duk_ret_t(1);
+         }},
+        {"removeAttributeNS", 2,
+         [this, namespacedName](duk_context* c) {
+             Element& element = thisElement(c);
+             if (auto name = namespacedName(element, stringArgument(c, 1)))
+                 element.removeAttribute(*name);
+             return duk_ret_t(0);
+         }},
+    });
     accessor(-1, "namespaceURI", [this](duk_context* c) {
         std::string_view uri = thisElement(c).namespaceURI();
         if (uri.empty())

@@ -201,6 +201,11 @@ TEST_F(DomInterfaceTest, NamespacedElementsKeepTheirNamespaceAndTheirNames)
         {"(a.appendChild(s), a.getElementsByTagName('linearGradient').length + '|' + "
          "a.getElementsByTagName('lineargradient').length)",
          "1|0"},
+        {"(s.setAttributeNS('http://www.w3.org/1999/xlink', 'xlink:href', '#g'), s.setAttributeNS(null, 'x', "
+         "1),"
+         " [s.getAttributeNS('http://www.w3.org/1999/xlink', 'href'), s.getAttribute('xlink:href'),"
+         "  s.hasAttributeNS(null, 'x'), (s.removeAttributeNS(null, 'x'), s.hasAttribute('x'))].join('|'))",
+         "#g|#g|true|false"},
         {"document.createElement('div').namespaceURI", "http://www.w3.org/1999/xhtml"},
         {"document.createElementNS(null, 'x').namespaceURI", "null"},
         {"document.createElementNS('http://www.w3.org/1999/xhtml', 'DIV').tagName", "DIV"},
