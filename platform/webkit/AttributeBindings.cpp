@@ -187,7 +187,7 @@ void ScriptBindings::installAttributes()
         return element;
     };
     // Makes an object in the stash under `name` and defines on it what `define` defines.
-    auto stashed = [this, c](const char* name, const std::function<void()>& define) {
+    auto stashed = [c](const char* name, const std::function<void()>& define) {
         duk_push_heap_stash(c);
         duk_push_object(c);
         void* object = duk_get_heapptr(c, -1);
@@ -285,7 +285,7 @@ void ScriptBindings::installAttributes()
              }},
             // forEach(callback, thisArg): each token with its index and the list.
             {"forEach", 2,
-             [this, ofThis](duk_context* c) {
+             [ofThis](duk_context* c) {
                  auto tokens = classTokens(ofThis(c));
                  if (!duk_is_callable(c, 0))
                      duk_error_raw(c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "forEach needs a function");
@@ -439,7 +439,7 @@ void ScriptBindings::installAttributes()
                 });
         }
     });
-    auto pushAttr = [this, attrProto](duk_context* c, duk_idx_t holder, const std::string& name) {
+    auto pushAttr = [attrProto](duk_context* c, duk_idx_t holder, const std::string& name) {
         holder = duk_normalize_index(c, holder);
         duk_push_object(c);
         duk_push_heapptr(c, attrProto);

@@ -18,10 +18,10 @@ using Testing::Creatives::Library;
 
 namespace {
 
-constexpr const char* PageURL = "http://127.0.0.1:8080/ads/creative.html";
-constexpr const char* LibraryURL = "http://127.0.0.1:8080/ads/library.js";
+constexpr const char* CreativePageURL = "http://127.0.0.1:8080/ads/creative.html";
+constexpr const char* CreativeLibraryURL = "http://127.0.0.1:8080/ads/library.js";
 
-struct Client : PageClient {
+struct CreativeClient : PageClient {
     std::string library;
     std::vector<std::string> navigations;
     std::vector<std::string> console;
@@ -33,7 +33,7 @@ struct Client : PageClient {
     void pageFetches(Page&, const std::string& url,
                      std::function<void(std::optional<std::string>)> done) override
     {
-        auto body = url == LibraryURL ? std::optional<std::string>(library) : std::nullopt;
+        auto body = url == CreativeLibraryURL ? std::optional<std::string>(library) : std::nullopt;
         Dispatch::Queue::main().async([done = std::move(done), body] { done(body); });
     }
     void pageConsoleMessage(Page&, std::string_view level, std::string_view text) override
@@ -58,7 +58,7 @@ TEST_P(CreativeLibraryTest, ACreativeRunsToItsEndAndATapReachesItsHandler)
 {
     Library library = GetParam();
     Testing::ManualClock clock;
-    Client client;
+    CreativeClient client;
     client.library = Testing::Creatives::script(library);
     ASSERT_FALSE(client.library.empty());
     PageSettings settings;
@@ -66,7 +66,7 @@ TEST_P(CreativeLibraryTest, ACreativeRunsToItsEndAndATapReachesItsHandler)
         "Mozilla/5.0 (iPhone; CPU iPhone OS 6_1 like Mac OS X) AppleWebKit/536.26 (KHTML, like "
         "Gecko) Mobile/10B141";
     Page page(client, settings);
-    page.load(Testing::Creatives::page(library), PageURL);
+    page.load(Testing::Creatives::page(library), CreativePageURL);
     ASSERT_TRUE(
         Foundation::RunLoop::main().runUntil([&] { return !page.isLoading(); }, std::chrono::seconds(10)));
     Testing::ManualClock::runMainPending();

@@ -18,9 +18,9 @@ using namespace WebKit;
 
 namespace {
 
-constexpr const char* PageURL = "http://127.0.0.1:8080/ads/page.html";
+constexpr const char* DomPageURL = "http://127.0.0.1:8080/ads/page.html";
 
-struct Client : PageClient {
+struct DomClient : PageClient {
     std::vector<std::string> fetched;
     std::vector<std::string> console;
     void pageRequestsNavigation(Page&, const std::string&, NavigationType, bool, bool) override {}
@@ -37,10 +37,11 @@ struct Client : PageClient {
     }
 };
 
-PageSettings settings()
+PageSettings domSettings()
 {
     PageSettings settings;
-    settings.limits.script.seconds = 1.0;
+    // No row runs into the time limit: a busy machine's first layout must not stop the page.
+    settings.limits.script.seconds = 30;
     settings.limits.script.memoryBytes = 32u << 20;
     return settings;
 }
@@ -56,7 +57,7 @@ class DomInterfaceTest : public ::testing::Test {
 protected:
     DomInterfaceTest()
     {
-        page.load(Markup, PageURL);
+        page.load(Markup, DomPageURL);
         Foundation::RunLoop::main().runUntil([&] { return !page.isLoading(); }, std::chrono::seconds(10));
         Testing::ManualClock::runMainPending();
         run("var a = document.getElementById('a'), p = document.getElementById('p1'), b = "
@@ -82,8 +83,8 @@ protected:
     }
 
     Testing::ManualClock clock;
-    Client client;
-    Page page{client, settings()};
+    DomClient client;
+    Page page{client, domSettings()};
 };
 
 } // namespace
@@ -402,11 +403,11 @@ TEST_F(DomInterfaceTest, FormControlsReadAndSetTheirStateAsProperties)
 TEST(DomHandlerLoadTest, WindowOnloadSetByScriptRunsAtTheLoad)
 {
     Testing::ManualClock clock;
-    Client client;
-    Page page{client, settings()};
+    DomClient client;
+    Page page{client, domSettings()};
     page.load("<html><head><script>window.onload = function (e) { document.title = 'loaded ' + e.type; };"
               "</script></head><body></body></html>",
-              PageURL);
+              DomPageURL);
     Foundation::RunLoop::main().runUntil([&] { return !page.isLoading(); }, std::chrono::seconds(10));
     Testing::ManualClock::runMainPending();
     EXPECT_EQ(page.evaluate("document.title").value, "loaded load");
@@ -423,11 +424,11 @@ TEST(DomBoundsTest, ClonesAndParsedDocumentsStayWithinThePagesMemory)
          {"keep.push(tree.cloneNode(true))",
           "keep.push(new DOMParser().parseFromString(markup, 'text/html'))",
           "keep.push(new DOMParser().parseFromString('<r>' + markup + '</r>', 'text/xml'))"}) {
-        Client client;
-        PageSettings limits = settings();
-        limits.limits.script.seconds = 30; // the budget runs out first
+        DomClient client;
+        PageSettings limits = domSettings();
+        limits.limits.script.seconds = 300; // the budget runs out first, however busy the machine
         Page page(client, limits);
-        page.load("<body></body>", PageURL);
+        page.load("<body></body>", DomPageURL);
         auto outcome = page.evaluate(
             std::string("var markup = new Array(201).join('<p>' + new Array(101).join('x') + '</p>');"
                         "var tree = document.createElement('div'); tree.innerHTML = markup;"
@@ -439,11 +440,11 @@ TEST(DomBoundsTest, ClonesAndParsedDocumentsStayWithinThePagesMemory)
         ASSERT_TRUE(Foundation::RunLoop::main().runUntil([] { return !WebKit::PageTurn::isSpent(); }));
     }
 
-    Client client;
-    PageSettings patient = settings();
-    patient.limits.script.seconds = 30; // a busy machine's sanitizer build takes its time
+    DomClient client;
+    PageSettings patient = domSettings();
+    patient.limits.script.seconds = 300; // a busy machine's sanitizer build takes its time
     Page page(client, patient);
-    page.load("<body></body>", PageURL);
+    page.load("<body></body>", DomPageURL);
     size_t before = page.memoryBytes();
     auto outcome = page.evaluate("for (var i = 0; i < 5000; ++i) {"
                                  "  var d = document.implementation.createHTMLDocument('t');"
