@@ -33,6 +33,18 @@ std::string collapsedWhitespace(std::string_view text)
 
 Document::Document(std::string url) : Node(Type::Document, this), m_url(std::move(url)) {}
 
+Document::Document(std::string url, const Document& owner) : Document(std::move(url))
+{
+    countWith(owner);
+    // The object with its shared-pointer block and allocator header, and its address.
+    countBytes(sizeof(Document) + 48 + heapBytes(m_url));
+}
+
+std::shared_ptr<Node> Document::cloneSelf() const
+{
+    throw DomError("NotSupportedError", "A document cannot be cloned");
+}
+
 Document::~Document()
 {
     // Nodes point at their document without owning it: whoever lets script hold nodes (the
@@ -101,9 +113,11 @@ std::vector<Element*> Document::elementsByTagName(std::string_view tag, const No
     for (auto& c : wanted)
         c = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
     (root ? *root : static_cast<const Node&>(*this)).forEachInclusive([&](Node& node) {
-        if (&node != root && node.isElement() &&
-            (wanted == "*" || static_cast<Element&>(node).hasTag(wanted)))
-            found.push_back(static_cast<Element*>(&node));
+        if (&node == root || !node.isElement())
+            return true;
+        auto& element = static_cast<Element&>(node);
+        if (wanted == "*" || (element.isHtml() ? element.hasTag(wanted) : element.hasTag(tag)))
+            found.push_back(&element);
         return true;
     });
     return found;
@@ -111,7 +125,15 @@ std::vector<Element*> Document::elementsByTagName(std::string_view tag, const No
 
 std::shared_ptr<Element> Document::createElement(std::string_view tag)
 {
+    if (m_xml)
+        return std::make_shared<Element>(this, std::string(tag), std::string_view());
     return std::make_shared<Element>(this, std::string(tag));
+}
+
+std::shared_ptr<Element> Document::createElementNS(std::string_view namespaceURI,
+                                                   std::string_view qualifiedName)
+{
+    return std::make_shared<Element>(this, std::string(qualifiedName), namespaceURI);
 }
 
 std::shared_ptr<Text> Document::createTextNode(std::string text)

@@ -27,6 +27,9 @@ public:
     enum class ReadyState { Loading, Interactive, Complete };
 
     explicit Document(std::string url = "about:blank");
+    // A document made for the script of `owner`'s page (DOMParser, createHTMLDocument): its
+    // nodes count in `owner`'s total, so the page's memory budget holds them too.
+    Document(std::string url, const Document& owner);
     ~Document() override;
 
     std::string nodeName() const override { return "#document"; }
@@ -37,6 +40,10 @@ public:
     void setURL(std::string url) { m_url = std::move(url); }
     ReadyState readyState() const { return m_readyState; }
     void setReadyState(ReadyState state) { m_readyState = state; }
+    // An XML document (DOMParser's): its createElement makes elements of no namespace, their
+    // names as written.
+    bool isXml() const { return m_xml; }
+    void setXml(bool xml) { m_xml = xml; }
 
     Element* documentElement() const;
     Element* head() const;
@@ -46,10 +53,13 @@ public:
     void setTitle(std::string_view title);
 
     Element* elementById(std::string_view id) const;
-    // In document order; "*" lists every element.
+    // In document order; "*" lists every element. HTML elements match in any case, others
+    // (of an XML document, SVG's) by their name as written.
     std::vector<Element*> elementsByTagName(std::string_view tag, const Node* root = nullptr) const;
 
     std::shared_ptr<Element> createElement(std::string_view tag);
+    // An element of `namespaceURI` (empty: of none), its name as written.
+    std::shared_ptr<Element> createElementNS(std::string_view namespaceURI, std::string_view qualifiedName);
     std::shared_ptr<Text> createTextNode(std::string text);
     std::shared_ptr<Text> createComment(std::string text);
 
@@ -60,9 +70,13 @@ public:
     // The bytes that the nodes made for this document take now (see Node), read where it lies.
     const size_t* nodeBytes() const { return byteTotal().get(); }
 
+protected:
+    std::shared_ptr<Node> cloneSelf() const override;
+
 private:
     std::string m_url;
     ReadyState m_readyState = ReadyState::Loading;
+    bool m_xml = false;
     DocumentObserver* m_observer = nullptr;
 };
 

@@ -10,6 +10,12 @@ class DocumentFragment : public Node {
 public:
     explicit DocumentFragment(Document* document) : Node(Type::Fragment, document) {}
     std::string nodeName() const override { return "#document-fragment"; }
+
+protected:
+    std::shared_ptr<Node> cloneSelf() const override
+    {
+        return std::make_shared<DocumentFragment>(document());
+    }
 };
 
 } // namespace WebKit

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace WebKit {
 
@@ -35,11 +37,47 @@ std::string cssName(std::string_view property)
     return name;
 }
 
+// A declared value as browsers give it back: each number in its shortest form (".5" → "0.5",
+// "10.0px" → "10px"), the rest as written. Libraries compare what they read (jQuery tests
+// `style.opacity === "0.5"` after setting ".5" to know that opacity works).
+std::string canonicalNumbers(std::string_view value)
+{
+    if (value.find("url(") != std::string_view::npos)
+        return std::string(value);
+    std::string result;
+    size_t at = 0;
+    while (at < value.size()) {
+        bool starts = (at == 0 || std::string_view(" (,/").find(value[at - 1]) != std::string_view::npos);
+        size_t end = at;
+        if (starts && end < value.size() && (value[end] == '-' || value[end] == '+'))
+            ++end;
+        size_t digits = end;
+        while (end < value.size() && ((value[end] >= '0' && value[end] <= '9') || value[end] == '.'))
+            ++end;
+        std::string_view number = value.substr(at, end - at);
+        bool plain =
+            starts && end > digits && number.find('.') != std::string_view::npos &&
+            number.find('.') == number.rfind('.') && number.back() != '.' &&
+            (end == value.size() || std::string_view(" ),/%").find(value[end]) != std::string_view::npos ||
+             (value[end] >= 'a' && value[end] <= 'z'));
+        if (!plain) {
+            result += value[at];
+            ++at;
+            continue;
+        }
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.6g", std::strtod(std::string(number).c_str(), nullptr));
+        result += std::string_view(buffer) == "-0" ? "0" : buffer;
+        at = end;
+    }
+    return result;
+}
+
 std::string cssText(const Element& element)
 {
     std::string text;
     for (const auto& [name, value] : element.style())
-        text += (text.empty() ? "" : " ") + name + ": " + value + ";";
+        text += (text.empty() ? "" : " ") + name + ": " + canonicalNumbers(value) + ";";
     return text;
 }
 
@@ -85,11 +123,11 @@ struct Reflection {
     bool url;
 };
 constexpr Reflection Reflections[] = {
-    {"id", "id", false},       {"className", "class", false}, {"name", "name", false},
-    {"type", "type", false},   {"rel", "rel", false},         {"content", "content", false},
-    {"alt", "alt", false},     {"target", "target", false},   {"value", "value", false},
-    {"title", "title", false}, {"lang", "lang", false},       {"method", "method", false},
-    {"src", "src", true},      {"href", "href", true},        {"action", "action", true},
+    {"id", "id", false},         {"className", "class", false}, {"name", "name", false},
+    {"rel", "rel", false},       {"content", "content", false}, {"alt", "alt", false},
+    {"target", "target", false}, {"title", "title", false},     {"lang", "lang", false},
+    {"method", "method", false}, {"src", "src", true},          {"href", "href", true},
+    {"action", "action", true},
 };
 
 } // namespace
@@ -106,6 +144,19 @@ Node& ScriptBindings::requireNode(duk_context* context, duk_idx_t index) const
         duk_error_raw(context, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "Argument %d is not a node",
                       int(index) + 1);
     return *node;
+}
+
+Document& ScriptBindings::thisDocument(duk_context* context) const
+{
+    Node& node = thisNode(context);
+    if (node.type() != Node::Type::Document)
+        duk_error_raw(context, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "Not a document");
+    return static_cast<Document&>(node);
+}
+
+bool ScriptBindings::isPageDocument(duk_context* context) const
+{
+    return &thisDocument(context) == &m_host.document();
 }
 
 Text& ScriptBindings::thisText(duk_context* context) const
@@ -546,7 +597,7 @@ void ScriptBindings::defineDocumentFacts()
 {
     auto element = [this](const char* name, Element* (*pick)(Document&)) {
         accessor(-1, name, [this, pick](duk_context* c) {
-            pushNode(pick(m_host.document()));
+            pushNode(pick(thisDocument(c)));
             return duk_ret_t(1);
         });
     };
@@ -554,41 +605,46 @@ void ScriptBindings::defineDocumentFacts()
     element("head", [](Document& document) { return document.head(); });
     element("body", [](Document& document) { return document.body(); });
     accessor(-1, "currentScript", [this](duk_context* c) {
-        pushNode(m_host.currentScript());
+        pushNode(isPageDocument(c) ? m_host.currentScript() : nullptr);
         return duk_ret_t(1);
     });
     accessor(
         -1, "title",
         [this](duk_context* c) {
-            pushString(c, m_host.document().title());
+            pushString(c, thisDocument(c).title());
             return duk_ret_t(1);
         },
         [this](duk_context* c) {
-            m_host.document().setTitle(stringArgument(c, 0));
+            thisDocument(c).setTitle(stringArgument(c, 0));
             return duk_ret_t(0);
         });
     for (const char* name : {"URL", "documentURI"}) {
         accessor(-1, name, [this](duk_context* c) {
-            pushString(c, m_host.document().url());
+            pushString(c, thisDocument(c).url());
             return duk_ret_t(1);
         });
     }
     accessor(-1, "readyState", [this](duk_context* c) {
-        duk_push_string(c, readyStateName(m_host.document().readyState()));
+        duk_push_string(c, readyStateName(thisDocument(c).readyState()));
         return duk_ret_t(1);
     });
     accessor(
         -1, "cookie",
         [this](duk_context* c) {
-            pushString(c, m_host.cookies());
+            // A document made by script has no cookies of its own.
+            pushString(c, isPageDocument(c) ? m_host.cookies() : std::string());
             return duk_ret_t(1);
         },
         [this](duk_context* c) {
-            m_host.setCookie(stringArgument(c, 0));
+            if (isPageDocument(c))
+                m_host.setCookie(stringArgument(c, 0));
             return duk_ret_t(0);
         });
-    accessor(-1, "defaultView", [](duk_context* c) {
-        duk_push_global_object(c);
+    accessor(-1, "defaultView", [this](duk_context* c) {
+        if (isPageDocument(c))
+            duk_push_global_object(c);
+        else
+            duk_push_null(c);
         return duk_ret_t(1);
     });
 }
@@ -599,7 +655,7 @@ void ScriptBindings::defineDocumentFactories()
     methods({
         {"getElementById", 1,
          [this](duk_context* c) {
-             pushNode(m_host.document().elementById(stringArgument(c, 0)));
+             pushNode(thisDocument(c).elementById(stringArgument(c, 0)));
              return duk_ret_t(1);
          }},
         {"createElement", 1,
@@ -607,7 +663,7 @@ void ScriptBindings::defineDocumentFactories()
              std::string tag = stringArgument(c, 0);
              if (tag.empty() || tag.find_first_of(" \t\r\n\f<>/=\"'") != std::string::npos)
                  throw DomError("InvalidCharacterError", "The tag name is not a valid name");
-             pushNode(m_host.document().createElement(tag).get());
+             pushNode(thisDocument(c).createElement(tag).get());
              return duk_ret_t(1);
          }},
     });
@@ -615,7 +671,7 @@ void ScriptBindings::defineDocumentFactories()
         method(
             -1, comment ? "createComment" : "createTextNode",
             [this, comment](duk_context* c) {
-                Document& document = m_host.document();
+                Document& document = thisDocument(c);
                 std::string text = stringArgument(c, 0);
                 pushNode(comment ? document.createComment(text).get() : document.createTextNode(text).get());
                 return duk_ret_t(1);
@@ -625,7 +681,7 @@ void ScriptBindings::defineDocumentFactories()
     method(
         -1, "createDocumentFragment",
         [this](duk_context* c) {
-            auto fragment = std::make_shared<DocumentFragment>(&m_host.document());
+            auto fragment = std::make_shared<DocumentFragment>(&thisDocument(c));
             pushNode(fragment.get());
             return duk_ret_t(1);
         },
@@ -637,7 +693,8 @@ void ScriptBindings::defineDocumentFactories()
                 markup += stringArgument(c, i);
             if (line)
                 markup += '\n';
-            m_host.write(markup);
+            if (isPageDocument(c))
+                m_host.write(markup);
             return duk_ret_t(0);
         });
     }
@@ -688,7 +745,8 @@ void ScriptBindings::defineStyleHandler()
              }
              std::string key = stringArgument(c, 1);
              Element& element = owner(c, 0);
-             pushString(c, key == "cssText" ? cssText(element) : element.styleValue(cssName(key)));
+             pushString(c, key == "cssText" ? cssText(element)
+                                            : canonicalNumbers(element.styleValue(cssName(key))));
              return duk_ret_t(1);
          }},
         {"set", 4,
@@ -731,7 +789,7 @@ void ScriptBindings::defineStyleMethods()
          }},
         {"getPropertyValue", 1,
          [ofThis](duk_context* c) {
-             pushString(c, ofThis(c).styleValue(stringArgument(c, 0)));
+             pushString(c, canonicalNumbers(ofThis(c).styleValue(stringArgument(c, 0))));
              return duk_ret_t(1);
          }},
         {"removeProperty", 1,

@@ -36,12 +36,35 @@ Element::Element(Document* document, std::string tagName)
     recount();
 }
 
+Element::Element(Document* document, std::string qualifiedName, std::string_view namespaceURI)
+    : Node(Type::Element, document), m_tagName(std::move(qualifiedName))
+{
+    if (namespaceURI == HtmlNamespace) {
+        m_tagName = lowered(m_tagName);
+    } else {
+        m_namespace = std::make_unique<std::string>(namespaceURI);
+    }
+    recount();
+}
+
+std::shared_ptr<Node> Element::cloneSelf() const
+{
+    auto copy = m_namespace ? std::make_shared<Element>(document(), m_tagName, *m_namespace)
+                            : std::make_shared<Element>(document(), m_tagName);
+    copy->m_attributes = m_attributes;
+    copy->m_style = m_style;
+    copy->recount();
+    return copy;
+}
+
 void Element::recount()
 {
     // The object with its shared-pointer block and allocator header, the parent's pointer to it,
     // the tag, and each attribute and style declaration (the pair, and what its texts hold).
     constexpr size_t ElementBytes = sizeof(Element) + 48;
     size_t bytes = ElementBytes + heapBytes(m_tagName);
+    if (m_namespace)
+        bytes += sizeof(std::string) + 16 + heapBytes(*m_namespace);
     for (const Attributes* list : {&m_attributes, &m_style}) {
         bytes += list->capacity() * sizeof(Attributes::value_type);
         for (const auto& [name, value] : *list)
@@ -52,6 +75,9 @@ void Element::recount()
 
 std::string Element::nodeName() const
 {
+    // An HTML element's name is in upper case in an HTML document only.
+    if (m_namespace || (document() && document()->isXml()))
+        return m_tagName;
     std::string name = m_tagName;
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : char(c); });
@@ -67,9 +93,11 @@ std::optional<std::string> Element::attribute(std::string_view name) const
 
 const std::string* Element::attributeValue(std::string_view name) const
 {
-    // Names are kept in lower case; the one asked for may be in any case (ASCII letters only
-    // differ by case in a name).
+    // An HTML element keeps names in lower case, and the one asked for may be in any case (ASCII
+    // letters only differ by case in a name); another element's names are as written.
     auto sameName = [&](const std::string& kept) {
+        if (m_namespace)
+            return kept == name;
         if (kept.size() != name.size())
             return false;
         for (size_t i = 0; i < name.size(); ++i) {
@@ -87,7 +115,7 @@ const std::string* Element::attributeValue(std::string_view name) const
 
 void Element::setAttribute(std::string_view name, std::string value)
 {
-    std::string key = lowered(name);
+    std::string key = m_namespace ? std::string(name) : lowered(name);
     if (key == "style")
         parseStyleAttribute(value);
     auto it =
@@ -107,7 +135,7 @@ void Element::setAttribute(std::string_view name, std::string value)
 
 void Element::removeAttribute(std::string_view name)
 {
-    std::string key = lowered(name);
+    std::string key = m_namespace ? std::string(name) : lowered(name);
     auto it =
         std::find_if(m_attributes.begin(), m_attributes.end(), [&](const auto& a) { return a.first == key; });
     if (it == m_attributes.end())

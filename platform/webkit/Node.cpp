@@ -5,6 +5,7 @@
 #include "platform/webkit/Text.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace WebKit {
 
@@ -87,6 +88,80 @@ bool Node::contains(const Node* other) const
     return false;
 }
 
+unsigned Node::compareDocumentPosition(const Node& other) const
+{
+    if (&other == this)
+        return 0;
+    std::vector<const Node*> mine, theirs; // each node up to its root
+    for (const Node* node = this; node; node = node->m_parent)
+        mine.push_back(node);
+    for (const Node* node = &other; node; node = node->m_parent)
+        theirs.push_back(node);
+    if (mine.back() != theirs.back())
+        return Disconnected | ImplementationSpecific |
+               (std::less<const Node*>()(theirs.back(), mine.back()) ? Preceding : Following);
+    // Down from the root while the two paths agree: what follows on each is where they part.
+    size_t i = mine.size() - 1, j = theirs.size() - 1;
+    while (i > 0 && j > 0 && mine[i - 1] == theirs[j - 1]) {
+        --i;
+        --j;
+    }
+    if (i == 0)
+        return ContainedBy | Following;
+    if (j == 0)
+        return Contains | Preceding;
+    return theirs[j - 1]->indexInParent() < mine[i - 1]->indexInParent() ? Preceding : Following;
+}
+
+std::shared_ptr<Node> Node::cloneNode(bool deep, const std::function<bool()>& stop) const
+{
+    // How many nodes are copied between two questions to `stop`.
+    constexpr size_t NodesBetweenChecks = 256;
+    std::shared_ptr<Node> copy = cloneSelf();
+    if (!deep)
+        return copy;
+    // Each copied parent gets its children's copies at once, in order; the walk keeps its own
+    // stack, as a tree built by script may be deeper than recursion could go.
+    std::vector<std::pair<const Node*, Node*>> stack{{this, copy.get()}};
+    size_t copied = 0;
+    while (!stack.empty()) {
+        auto [from, to] = stack.back();
+        stack.pop_back();
+        to->m_children.reserve(from->m_children.size());
+        for (const auto& child : from->m_children) {
+            if (stop && ++copied % NodesBetweenChecks == 0 && stop())
+                return nullptr;
+            std::shared_ptr<Node> childCopy = child->cloneSelf();
+            childCopy->m_parent = to;
+            to->m_children.push_back(childCopy);
+            if (!child->m_children.empty())
+                stack.emplace_back(child.get(), childCopy.get());
+        }
+    }
+    return copy;
+}
+
+void Node::countWith(const Node& other)
+{
+    size_t bytes = m_bytes;
+    countBytes(0);
+    m_byteTotal = other.m_byteTotal;
+    countBytes(bytes);
+}
+
+void Node::adopt(Node& child)
+{
+    // A tree's nodes all belong to one document, so its root tells whether anything moves.
+    if (child.m_document == m_document)
+        return;
+    child.forEachInclusive([this](Node& node) {
+        if (node.m_byteTotal != m_byteTotal)
+            node.countWith(*this);
+        node.m_document = m_document;
+        return true;
+    });
+}
+
 void Node::checkInsertion(const Node& child, const Node* reference) const
 {
     if (m_type == Type::Text || m_type == Type::Comment)
@@ -101,6 +176,7 @@ void Node::checkInsertion(const Node& child, const Node* reference) const
 
 void Node::insertAt(size_t index, std::shared_ptr<Node> child)
 {
+    adopt(*child);
     child->m_parent = this;
     m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(index), child);
     if (m_document && m_document->observer() && m_document->isConnected(*this))

@@ -10,6 +10,7 @@
 // connected or not, from birth to death: a page holds its DOM to its memory budget with it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -61,6 +62,24 @@ public:
     size_t indexInParent() const;
     // Whether `other` is this node or lies inside it.
     bool contains(const Node* other) const;
+    // Where `other` stands from this node, as the DOM's compareDocumentPosition bits tell it
+    // (0 for the node itself): before or after it in tree order, around it or inside it; nodes
+    // of different trees are disconnected, in an order that stays the same between two calls.
+    enum Position : unsigned {
+        Disconnected = 1,
+        Preceding = 2,
+        Following = 4,
+        Contains = 8,
+        ContainedBy = 16,
+        ImplementationSpecific = 32,
+    };
+    unsigned compareDocumentPosition(const Node& other) const;
+
+    // A copy of the node for the same document, in no tree: its attributes or text, and with
+    // `deep` everything inside it (never what script hung on it, such as listeners). `stop` is
+    // asked every few hundred nodes; true ends the copy, which then gives nothing (a page's
+    // memory or time ran out). A document is not copied (NotSupportedError).
+    std::shared_ptr<Node> cloneNode(bool deep, const std::function<bool()>& stop = {}) const;
 
     // Tree changes; each returns the node that was added or removed. `reference` null means
     // at the end.
@@ -105,6 +124,11 @@ public:
 
 protected:
     Node(Type type, Document* document);
+    // The node alone, for cloneNode.
+    virtual std::shared_ptr<Node> cloneSelf() const = 0;
+    // The node's bytes count in `other`'s total from now on (a document made for a page's script
+    // counts with the page's own document).
+    void countWith(const Node& other);
     // This node's share of its document's total is now `bytes`.
     void countBytes(size_t bytes);
     // What a string holds outside its own object (nothing for a short one).
@@ -114,6 +138,9 @@ protected:
 
 private:
     void checkInsertion(const Node& child, const Node* reference) const;
+    // `child` and everything inside it now belong to this node's document (the DOM's adoption:
+    // a node taken from another document into this one).
+    void adopt(Node& child);
     void insertAt(size_t index, std::shared_ptr<Node> child);
 
     Type m_type;

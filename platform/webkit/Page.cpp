@@ -182,7 +182,7 @@ public:
         changed();
     }
     ScriptOutcome evaluate(std::string_view source) { return m_heap->evaluate(source); }
-    const Layout& layout();
+    const Layout& layout() override;
     void paint(CoreGraphics::Context& context);
     void logPageLine(std::string_view line) override { m_pageLog->log(line); }
     void tap(Element& target) { m_input.tap(target); }

@@ -45,7 +45,7 @@ void PageInput::activate(Element& target, NavigationType type)
             return;
         }
         if (takesText(control)) {
-            m_focused = element.shared_from_this();
+            m_bindings.focus(&element);
             return;
         }
         if (submitsForm(element)) {
@@ -91,11 +91,15 @@ void PageInput::submit(Element& form, Element* submitter)
 
 Element* PageInput::focusedElement() const
 {
-    auto node = m_focused.lock();
-    if (!node || !node->isElement() || !m_host.document().isConnected(*node))
+    Element* element = m_bindings.focusedElement();
+    if (!element)
         return nullptr;
-    auto* element = static_cast<Element*>(node.get());
     return takesText(formControlOf(*element)) && !element->hasAttribute("disabled") ? element : nullptr;
+}
+
+void PageInput::blur()
+{
+    m_bindings.focus(nullptr);
 }
 
 void PageInput::insertText(std::string_view text)
@@ -135,9 +139,10 @@ void PageInput::tap(Element& target)
     // A touch whose start or end a listener prevented makes no click.
     bool touched = m_bindings.fire(&target, "touchstart", true, true, &at);
     touched = m_bindings.fire(&target, "touchend", true, true, &at) && touched;
-    // The field typed into loses its focus to whatever the finger touched; a tap on a field,
-    // or a label of one, gives it back.
-    m_focused.reset();
+    // The focused element loses the focus to whatever the finger touched outside it; a tap on a
+    // field, or a label of one, gives a field the focus.
+    if (Element* focused = m_bindings.focusedElement(); focused && !focused->contains(&target))
+        m_bindings.focus(nullptr);
     if (touched && m_bindings.fire(&target, "click", true, true, &at))
         activate(target, NavigationType::LinkClicked);
 }
@@ -174,8 +179,9 @@ void PageInput::touch(Page::TouchPhase phase, CoreGraphics::Point at, Element* t
     bool ended = m_bindings.fire(&element, "touchend", true, true, &at);
     if (finger.moved)
         return;
-    // As a tap: the field typed into loses its focus to whatever the finger touched.
-    m_focused.reset();
+    // As a tap: the focused element loses the focus to whatever the finger touched outside it.
+    if (Element* focused = m_bindings.focusedElement(); focused && !focused->contains(&element))
+        m_bindings.focus(nullptr);
     if (ended && !finger.prevented && m_bindings.fire(&element, "click", true, true, &at))
         activate(element, NavigationType::LinkClicked);
 }

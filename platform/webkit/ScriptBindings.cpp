@@ -9,6 +9,7 @@
 #include "platform/webkit/detail/WindowProxies.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace WebKit {
 
@@ -72,6 +73,14 @@ ScriptBindings::ScriptBindings(ScriptHeap& heap, ScriptHost& host)
     m_mediaQueries = std::make_unique<MediaQueries>(*this);
     m_history = std::make_unique<PageHistory>(*this);
     m_media = std::make_unique<MediaElements>(*this);
+    installTree();
+    installAttributes();
+    installFocus();
+    installHandlers();
+    installRanges();
+    installParsers();
+    installView();
+    installForms();
 }
 
 ScriptBindings::~ScriptBindings() = default;
@@ -175,7 +184,8 @@ void ScriptBindings::pushNode(Node* node)
     wrapper.node = node->shared_from_this();
     wrapper.object = duk_get_heapptr(c, -1);
     countNativeBytes();
-    if (node->document() && node->document()->isConnected(*node))
+    // Held while in the page's document (not in a document its script made, which nothing shows).
+    if (node->document() == &m_host.document() && m_host.document().isConnected(*node))
         pin(wrapper, true, false, 0);
 }
 
@@ -314,11 +324,42 @@ void ScriptBindings::releaseWrapper(const Node* node, void* object)
     }
 }
 
+Document& ScriptBindings::makeDocument(std::string url)
+{
+    if (m_documents.size() >= m_documentsPruneAt)
+        pruneDocuments();
+    m_documents.push_back(std::make_shared<Document>(std::move(url), m_host.document()));
+    countNativeBytes();
+    return *m_documents.back();
+}
+
+void ScriptBindings::pruneDocuments()
+{
+    // Every node of a tree belongs to the tree's document, and a tree out of the page's document
+    // lives only while script holds one of its nodes: a document none of whose nodes has a
+    // wrapper (itself included) is out of script's reach, and goes with what it holds.
+    std::unordered_set<const Document*> reached;
+    for (const auto& [node, wrapper] : m_wrappers)
+        reached.insert(node->document());
+    std::erase_if(m_documents, [&](const auto& document) { return !reached.count(document.get()); });
+    // Pruning again only once as many more were made keeps the walks' cost in proportion.
+    m_documentsPruneAt = std::max<size_t>(16, 2 * m_documents.size());
+    countNativeBytes();
+}
+
+ParseLimits ScriptBindings::scriptParseLimits() const
+{
+    ParseLimits limits;
+    limits.stop = [&heap = m_heap] { return heap.pastDeadline(); };
+    return limits;
+}
+
 void ScriptBindings::countNativeBytes()
 {
     // A wrapper's entry in the map with the map's link and bucket, and the allocator's header.
     constexpr size_t PerWrapper = sizeof(decltype(m_wrappers)::value_type) + 2 * sizeof(void*) + 16;
-    m_nativeBytes = m_wrappers.size() * PerWrapper + m_freePinSlots.capacity() * sizeof(duk_uarridx_t);
+    m_nativeBytes = m_wrappers.size() * PerWrapper + m_freePinSlots.capacity() * sizeof(duk_uarridx_t) +
+                    m_documents.capacity() * sizeof(std::shared_ptr<Document>);
 }
 
 void ScriptBindings::viewChanged()

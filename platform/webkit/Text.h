@@ -16,6 +16,12 @@ public:
     std::string textContent() const override { return type() == Type::Comment ? std::string() : m_data; }
     void setTextContent(std::string_view text) override { setData(std::string(text)); }
 
+protected:
+    std::shared_ptr<Node> cloneSelf() const override
+    {
+        return std::make_shared<Text>(document(), m_data, type() == Type::Comment);
+    }
+
 private:
     void recount();
 

@@ -1,10 +1,11 @@
 // A person's hand on a page: a tap (its touch events, then a click whose default action
 // follows a link, checks a radio, toggles a checkbox, focuses a text field, submits a form or
 // acts for a label's control), a finger that lands, moves and lifts (its touch events where it
-// is, and the click of a tap when it lifted where it landed), the field that has the focus and the keys typed
-// into it, and the submission of forms, by a button or by script. A page holds one and hands it these calls;
-// it reaches the page only through the page's script host, its bindings (which fire the events) and
-// `submits`, which hands the page's client what a form sends.
+// is, and the click of a tap when it lifted where it landed), the field that has the focus (which
+// the bindings keep, as script moves it too) and the keys typed into it, and the submission of
+// forms, by a button or by script. A page holds one and hands it these calls; it reaches the page
+// only through the page's script host, its bindings (which fire the events) and `submits`, which
+// hands the page's client what a form sends.
 #pragma once
 
 #include "platform/webkit/Page.h"
@@ -39,8 +40,9 @@ public:
     // Sends the form to its action (the document's own address without one), its fields as
     // the query of a GET or the body of a POST; `submitter` is the button that sent it, if any.
     void submit(Element& form, Element* submitter);
+    // The focused element when it takes typed text (a text input or textarea not disabled).
     Element* focusedElement() const;
-    void blur() { m_focused.reset(); }
+    void blur();
     void insertText(std::string_view text);
     void deleteBackward();
 
@@ -48,7 +50,6 @@ private:
     ScriptHost& m_host;
     ScriptBindings& m_bindings;
     std::function<void(const FormSubmission&)> m_submits;
-    std::weak_ptr<Node> m_focused;
     // The finger down now: the element it landed on, where, and whether it went further than a
     // tap may or a listener prevented its start.
     struct Finger {

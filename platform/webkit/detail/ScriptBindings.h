@@ -12,6 +12,7 @@
 #pragma once
 
 #include "platform/graphics/Geometry.h"
+#include "platform/webkit/HtmlParser.h"
 #include "platform/webkit/ScriptHeap.h"
 
 #include <functional>
@@ -29,6 +30,7 @@ class URL;
 namespace WebKit {
 
 class AnimationFrames;
+class Document;
 class Element;
 class MediaElements;
 class MediaQueries;
@@ -75,6 +77,12 @@ public:
     void historyMoved(const std::string& stateJSON);
     // The body's handler attributes that are the window's (onload) were set.
     void bodyHandlerChanged(Element& body);
+    // The element that has the focus (document.activeElement, unless it is the body), or null.
+    Element* focusedElement() const;
+    // Moves the focus to `element` (null: nowhere), telling the element that had it (blur, then
+    // focusout) and the one that gets it (focus, then focusin), as browsers do; an element out of
+    // the page's document takes none.
+    void focus(Element* element);
     // Runs the script function of a due timer (after which a one-shot timer is forgotten).
     void runTimer(int id);
     // Forgets a timer's function (the page cancelled it), or every timer's (the page stopped
@@ -105,6 +113,14 @@ public:
     Node& thisNode(duk_context* context) const;
     Element& thisElement(duk_context* context) const;
     Text& thisText(duk_context* context) const;
+    Document& thisDocument(duk_context* context) const;
+    // Whether `this` is the page's own document (not one its script made).
+    bool isPageDocument(duk_context* context) const;
+    // A document made for the page's script (DOMParser, createHTMLDocument), kept while script
+    // can reach it or any of its nodes; its nodes count with the page's.
+    Document& makeDocument(std::string url);
+    // Parse limits for markup script hands over: cut off when the running entry's time is up.
+    ParseLimits scriptParseLimits() const;
     // Pushes a plain array of the nodes' wrappers.
     void pushNodeList(const std::vector<Node*>& nodes);
     // A node with listeners keeps its wrapper (and so them) for as long as the page lives.
@@ -147,6 +163,16 @@ private:
     void installImage();
     void installScrolling();
     void installBase64();
+    // The interfaces of their own files, each installing itself on the prototypes and the window.
+    void installTree(); // TreeBindings: cloning, positions, selectors, names, namespaces
+    void installInterfaceObjects();
+    void installAttributes(); // AttributeBindings: classList, dataset, attributes
+    void installFocus();      // FocusBindings: focus(), blur(), activeElement
+    void installHandlers();   // HandlerBindings: the on… handler properties
+    void installRanges();     // RangeBindings: document.createRange
+    void installParsers();    // ParserBindings: DOMParser
+    void installView();       // ViewBindings: elementFromPoint, client rects, scroll metrics
+    void installForms();      // FormBindings: controls' checked, type, options, selectedIndex
     // The pieces of the set-up, each defining its properties on the object on top of the stack.
     void defineNodeRelatives();
     void defineNodeFacts();
@@ -190,11 +216,17 @@ private:
     void runTimerFunction(int id, bool repeats);
     void replaceTimerFunctions();
     void releaseWrapper(const Node* node, void* object);
+    // Lets go of the documents script made whose nodes it can no longer reach.
+    void pruneDocuments();
     void countNativeBytes();
 
     ScriptHeap& m_heap;
     ScriptHost& m_host;
     duk_context* m_context;
+    // Documents script made; declared before the wrappers, which go first.
+    std::vector<std::shared_ptr<Document>> m_documents;
+    size_t m_documentsPruneAt = 16;
+    std::weak_ptr<Node> m_focused;
     std::unordered_map<const Node*, Wrapper> m_wrappers;
     void* m_nodeProto = nullptr;
     void* m_elementProto = nullptr;

@@ -16,6 +16,7 @@
 namespace WebKit {
 
 class DocumentFragment;
+class Layout;
 class Node;
 class WindowProxies;
 
@@ -67,6 +68,8 @@ public:
     // Elements under `root` (not `root` itself) matching `selectors`, in document order;
     // `all` false stops at the first.
     virtual std::vector<Element*> select(const Node& root, std::string_view selectors, bool all) = 0;
+    // The page's layout at the viewport's width, made again when the document changed.
+    virtual const Layout& layout() = 0;
     // The element's box from the layout at the viewport's width.
     virtual std::optional<CoreGraphics::Rect> frameOf(const Element& element) = 0;
     // Its padding box, none for an element that is laid out inline or takes no room.

@@ -184,8 +184,8 @@ TEST_F(FormPageTest, TypedTextGoesIntoTheFocusedFieldOnly)
         page.insertText(key);
     page.deleteBackward();
     EXPECT_EQ(byId("comment").textContent(), "Нет звука!\n") << "the delete key takes one whole character";
-    EXPECT_EQ(page.evaluate("document.getElementById('comment').value").value, "")
-        << "a textarea's value is no attribute: script reads only what the bindings reflect";
+    EXPECT_EQ(page.evaluate("document.getElementById('comment').value").value, "Нет звука!\n")
+        << "a textarea's value is its text, as typed";
 
     page.tap(byId("name"));
     page.insertText("\n");

@@ -1,10 +1,10 @@
 // The interfaces creatives probe for, against what headless Chromium answered on the same probe
 // (its page at http://127.0.0.1, a view of 500 x 337 CSS pixels at a pixel ratio of 1, which is
 // what its headless window gives): animation frames and the document's visibility, matchMedia
-// (its matching and the query text as written back), history, atob / btoa with their errors, and
-// the state of a video or audio element nothing was decoded for. The expected answers were taken
-// from a run of Debian's chromium (--headless --dump-dom) on a page evaluating each expression as
-// the test does; the test does not need it.
+// (its matching and the query text as written back), history, atob / btoa with their errors,
+// the state of a video or audio element nothing was decoded for, and the DOM's interfaces. The
+// expected answers were taken from a run of Debian's chromium (--headless --dump-dom) on a page
+// evaluating each expression as the test does; the test does not need it.
 #include "platform/webkit/Page.h"
 
 #include "platform/webkit/Document.h"
@@ -121,6 +121,24 @@ const ProbeRow ProbeRows[] = {
     {"typeof document.createElement('div').play", "undefined"},
     {"typeof document.createElement('video').canPlayType", "function"},
     {"(function(){var v=document.createElement('video'); v.currentTime = 5; return v.currentTime})()", "5"},
+    // The DOM (in order: the rows change the body).
+    {"typeof Node.prototype.cloneNode", "function"},
+    {"document.body.cloneNode(true).nodeName", "BODY"},
+    {"typeof document.body.classList.add", "function"},
+    {"(document.body.className = 'a b', document.body.classList.length)", "2"},
+    {"(document.body.setAttribute('data-probe-key', 'v'), document.body.dataset.probeKey)", "v"},
+    {"document.body.matches('body.a') + ',' + document.body.webkitMatchesSelector('.b')", "true,true"},
+    {"document.documentElement.compareDocumentPosition(document.body)", "20"},
+    {"document.createElementNS('http://www.w3.org/2000/svg', 'svg').namespaceURI",
+     "http://www.w3.org/2000/svg"},
+    {"document.getElementsByName('none').length", "0"},
+    {"document.activeElement === document.body", "true"},
+    {"typeof document.createRange().createContextualFragment", "function"},
+    {"new DOMParser().parseFromString('<a/>', 'text/xml').documentElement.nodeName", "a"},
+    {"window.onload", "null"},
+    {"typeof document.body.focus", "function"},
+    {"'onclick' in document.body", "true"},
+    {"document.body.attributes.length", "2"},
 };
 
 } // namespace

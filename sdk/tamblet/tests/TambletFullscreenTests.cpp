@@ -26,6 +26,7 @@
 #include "platform/uikit/UIKitClasses.h"
 #include "platform/uikit/Window.h"
 #include "platform/webview/WebView.h"
+#include "testing/Creatives.h"
 #include "testing/LogCapture.h"
 #include "testing/ManualClock.h"
 #include "testing/demo/DemoPeer.h"
@@ -427,6 +428,31 @@ TEST_F(TambletFullscreenTest, AWebAdClosesAndClicksThroughItsOwnLinksOnly)
         }
         playOut();
         EXPECT_FALSE(manager->showingFullscreenAd());
+    }
+}
+
+// A web ad written with jQuery or Zepto (the library in the page) runs to its end in the ad:
+// its ready code and jQuery's animation run, and the user's tap on its call to action reaches the
+// creative's handler, which keeps the link from opening.
+TEST_F(TambletFullscreenTest, AWebAdWrittenWithTheLibrariesRunsToItsEnd)
+{
+    promotion().setAdKind(AdKind::Web);
+    for (auto library : Testing::Creatives::All) {
+        SCOPED_TRACE(Testing::Creatives::name(library));
+        promotion().setPageMarkup(Testing::Creatives::pageWithLibraryInside(library));
+        journal->events.clear();
+        auto unit = shown(journal);
+        auto web = unit->viewController()->model()->webview;
+        auto report = [&] { return web->stringByEvaluatingJavaScriptFromString("creativeReport()"); };
+        ASSERT_TRUE(until([&] { return report().find("ready") != std::string::npos; }));
+        clock.advanceAndRun(0.5); // jQuery's animation runs its course
+        EXPECT_EQ(report(), Testing::Creatives::reportAtLoad(library));
+        ASSERT_TRUE(driver.tapLink("Купить").ok);
+        clock.advanceAndRun(0.3); // Zepto tells its tap on a timer of its own
+        EXPECT_EQ(report(),
+                  Testing::Creatives::reportAtLoad(library) + " " + Testing::Creatives::tappedStep(library));
+        EXPECT_FALSE(unit->viewController()->clicked()) << "the creative kept its link from opening";
+        close(unit);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/graphics/Context.h"
 #include "platform/graphics/Image.h"
 #include "testing/ChildProcess.h"
+#include "testing/Creatives.h"
 #include "testing/TestEnvironment.h"
 
 #include <gmock/gmock.h>
@@ -46,6 +47,24 @@ TEST(PageToolTest, BoxesOfBlocksSizesAndAnImageAreTheHandComputedOnes)
                                                 {"inner", 8, 90.25, size.line / 4, 20},
                                                 {"picture", 8, 150.25, 50, 20},
                                             }));
+    }
+}
+
+// Creatives written with jQuery and Zepto, their library beside them, run to their end before
+// the page is laid out: jQuery's animation reaches its target on its timers.
+TEST(PageToolTest, CreativesWrittenWithTheLibrariesRunToTheirEnd)
+{
+    for (auto library : Testing::Creatives::All) {
+        SCOPED_TRACE(Testing::Creatives::name(library));
+        std::string folder = Testing::TestEnvironment::makeTempDir(Testing::Creatives::name(library));
+        write(folder + "/creative.html", Testing::Creatives::page(library));
+        write(folder + "/library.js", Testing::Creatives::script(library));
+        std::vector<Box> expected = {{"creative", 0, 0, 320, 50},
+                                     {"logo", Testing::Creatives::isJQuery(library) ? 250.0 : 0.0, 10, 30, 30},
+                                     {"ready", 0, 50, 1, 1}};
+        if (Testing::Creatives::isJQuery(library))
+            expected.push_back({"animated", 0, 51, 1, 1});
+        EXPECT_TRUE(PageTesting::boxesMatch(folder + "/creative.html", 320, 480, expected));
     }
 }
 
