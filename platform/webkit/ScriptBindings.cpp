@@ -1,12 +1,16 @@
 #include "platform/webkit/detail/ScriptBindings.h"
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/webkit/Document.h"
+#include "platform/webkit/PageTurn.h"
 #include "platform/webkit/detail/AnimationFrames.h"
 #include "platform/webkit/detail/MediaElements.h"
 #include "platform/webkit/detail/MediaQueries.h"
 #include "platform/webkit/detail/PageHistory.h"
 #include "platform/webkit/detail/ScriptHost.h"
+#include "platform/webkit/detail/StorageBindings.h"
 #include "platform/webkit/detail/WindowProxies.h"
+#include "platform/webkit/detail/XmlHttpRequestBindings.h"
 
 #include <algorithm>
 
@@ -16,6 +20,35 @@ namespace {
 
 constexpr const char* NodeKey = DUK_HIDDEN_SYMBOL("node");
 
+// The legacy code of a DOM exception by its name (0 for names that have none), which pages test as
+// often as the name (`e.code == 22`).
+int domErrorCode(std::string_view name)
+{
+    static constexpr std::pair<std::string_view, int> Codes[] = {
+        {"IndexSizeError", 1},
+        {"HierarchyRequestError", 3},
+        {"WrongDocumentError", 4},
+        {"InvalidCharacterError", 5},
+        {"NoModificationAllowedError", 7},
+        {"NotFoundError", 8},
+        {"NotSupportedError", 9},
+        {"InvalidStateError", 11},
+        {"SyntaxError", 12},
+        {"NamespaceError", 14},
+        {"InvalidAccessError", 15},
+        {"SecurityError", 18},
+        {"NetworkError", 19},
+        {"AbortError", 20},
+        {"QuotaExceededError", 22},
+        {"TimeoutError", 23},
+        {"DataCloneError", 25},
+    };
+    for (const auto& [known, code] : Codes)
+        if (known == name)
+            return code;
+    return 0;
+}
+
 [[noreturn]] void throwDomError(duk_context* context, const DomError& error)
 {
     if (error.name() == "TypeError")
@@ -23,17 +56,9 @@ constexpr const char* NodeKey = DUK_HIDDEN_SYMBOL("node");
     duk_push_error_object(context, DUK_ERR_ERROR, "%s", error.what());
     duk_push_string(context, error.name().c_str());
     duk_put_prop_string(context, -2, "name");
-    // The legacy code pages test for, of the names that have one.
-    static constexpr std::pair<const char*, int> Codes[] = {
-        {"IndexSizeError", 1},        {"HierarchyRequestError", 3}, {"WrongDocumentError", 4},
-        {"InvalidCharacterError", 5}, {"NotFoundError", 8},         {"NotSupportedError", 9},
-        {"InvalidStateError", 11},    {"SyntaxError", 12},          {"NamespaceError", 14},
-        {"SecurityError", 18},        {"QuotaExceededError", 22},   {"DataCloneError", 25}};
-    for (const auto& [name, code] : Codes) {
-        if (error.name() == name) {
-            duk_push_int(context, code);
-            duk_put_prop_string(context, -2, "code");
-        }
+    if (int code = domErrorCode(error.name())) {
+        duk_push_int(context, code);
+        duk_put_prop_string(context, -2, "code");
     }
     duk_throw(context);
     __builtin_unreachable();
@@ -72,6 +97,8 @@ ScriptBindings::ScriptBindings(ScriptHeap& heap, ScriptHost& host)
     m_mediaQueries = std::make_unique<MediaQueries>(*this);
     m_history = std::make_unique<PageHistory>(*this);
     m_media = std::make_unique<MediaElements>(*this);
+    m_requests = std::make_unique<XmlHttpRequestBindings>(*this);
+    m_storage = std::make_unique<StorageBindings>(*this);
 }
 
 ScriptBindings::~ScriptBindings() = default;
@@ -113,6 +140,22 @@ void ScriptBindings::makePrototypes()
     m_finalizer = duk_get_heapptr(c, -1);
     duk_put_prop_string(c, -2, "finalizer");
     duk_pop(c);
+}
+
+void ScriptBindings::later(const std::shared_ptr<int>& owner, std::function<void()> work)
+{
+    Dispatch::Queue::main().async([alive = std::weak_ptr<int>(owner), work = std::move(work)] {
+        if (alive.expired())
+            return;
+        if (!PageTurn::isTaken()) {
+            work();
+            return;
+        }
+        PageTurn::whenFree([alive, work] {
+            if (!alive.expired())
+                work();
+        });
+    });
 }
 
 void ScriptBindings::method(duk_idx_t object, const char* name, ScriptHeap::Native native,
