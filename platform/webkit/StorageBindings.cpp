@@ -156,18 +156,25 @@ StorageBindings::Store& StorageBindings::storeAt(duk_context* c, duk_idx_t index
     __builtin_unreachable();
 }
 
-void StorageBindings::setItem(Store& store, const std::string& key, const std::string& value)
+void StorageBindings::setItem(duk_context* c, Store& store, duk_idx_t key, duk_idx_t value)
 {
-    if (store.area->setItem(key, value, this, m_host.document().url()) != StorageArea::Outcome::OverQuota)
+    // Read in place: a value past the quota, however large, is never copied.
+    duk_size_t keyLength = 0, valueLength = 0;
+    const char* keyText = duk_to_lstring(c, key, &keyLength);
+    const char* valueText = duk_to_lstring(c, value, &valueLength);
+    const std::string_view keyView(keyText, keyLength), valueView(valueText, valueLength);
+    if (store.area->setItem(keyView, valueView, this, m_host.document().url()) != StorageArea::Outcome::OverQuota)
         return;
     if (!std::exchange(store.quotaSaid, true)) {
         auto url = Foundation::URL::fromString(m_host.document().url());
-        m_host.console("error", Foundation::format("%s of %s is full (it may hold %zu MB): setItem refused",
-                                                   store.name, url ? CrossOrigin::serialize(*url) : "null",
-                                                   store.area->quotaBytes() >> 20));
+        const size_t quota = store.area->quotaBytes();
+        m_host.console("error", Foundation::format("%s of %s is full (it may hold %s): setItem refused", store.name,
+                                                   url ? CrossOrigin::serialize(*url) : "null",
+                                                   quota % (1u << 20) ? Foundation::format("%zu bytes", quota)
+                                                                      : Foundation::format("%zu MB", quota >> 20)));
     }
     throw DomError("QuotaExceededError", "Failed to execute 'setItem' on 'Storage': Setting the value of '" +
-                                             key + "' exceeded the quota.");
+                                             std::string(keyView) + "' exceeded the quota.");
 }
 
 void StorageBindings::defineStorageMethods()
@@ -196,7 +203,7 @@ void StorageBindings::defineStorageMethods()
                                "Failed to execute 'setItem' on 'Storage': 2 arguments required, but only %d "
                                "present.",
                                int(duk_get_top(c)));
-             setItem(store, ScriptBindings::stringArgument(c, 0), ScriptBindings::stringArgument(c, 1));
+             setItem(c, store, 0, 1);
              return duk_ret_t(0);
          }},
         {"removeItem", 1,
@@ -248,7 +255,7 @@ void StorageBindings::defineProxyHandler()
          [this](duk_context* c) {
              Store& store = storeAt(c, 0);
              if (!isStorageObjectsOwn(c, 0, 1, m_mirror)) {
-                 setItem(store, ScriptBindings::stringArgument(c, 1), ScriptBindings::stringArgument(c, 2));
+                 setItem(c, store, 1, 2);
              } else {
                  // As an ordinary assignment that is not strict: what cannot be set (length) stays.
                  duk_dup(c, 0);

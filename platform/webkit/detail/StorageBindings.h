@@ -46,7 +46,8 @@ private:
     void pushStore(duk_context* context, Store& store);
     // The store whose object (or its target) is at `index`; a TypeError for anything else.
     Store& storeAt(duk_context* context, duk_idx_t index);
-    void setItem(Store& store, const std::string& key, const std::string& value);
+    // setItem with the key and value at those places of the stack (made strings there).
+    void setItem(duk_context* context, Store& store, duk_idx_t key, duk_idx_t value);
     void storageAreaChanged(StorageArea& area, const StorageArea::Change& change) override;
 
     ScriptBindings& m_bindings;

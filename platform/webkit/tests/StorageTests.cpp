@@ -328,25 +328,28 @@ INSTANTIATE_TEST_SUITE_P(Rows, StoragePropertiesTest, testing::ValuesIn(Property
 TEST(StorageBindings, ASetItemPastTheQuotaThrowsAndChangesNothing)
 {
     StorageClient client;
+    client.session = std::make_shared<SessionStorage>(1u << 20);
     Page page(client, storagePageSettings());
     page.load("", "http://127.0.0.1:8080/ad.html");
+    evaluated(page, "var big = 'xxxxxxxx'; while (big.length < (1 << 18)) big += big;");
+    // What the items hold counts against the page.
     const size_t before = page.memoryBytes();
-    EXPECT_EQ(evaluated(page, "var mb = 'xxxxxxxx'; while (mb.length < (1 << 20)) mb += mb;"
-                              "localStorage.clear(); localStorage.setItem('one', mb); 'ok'"),
-              "ok");
-    // A megabyte of characters held counts against the page.
-    EXPECT_GE(page.memoryBytes(), before + (1u << 20));
-    EXPECT_EQ(evaluated(page,
-                        "var said = [];"
-                        "for (var i = 0; i < 2; i++) try { localStorage.setItem('six', mb + mb + mb + mb + "
-                        "mb + mb); } catch (e) { said.push(e.name + ' ' + e.code) }"
-                        "try { localStorage.one = mb + mb + mb } catch (e) { said.push(e.name) }"
-                        "said.concat([localStorage.getItem('six'), localStorage.one.length]).join()"),
-              "QuotaExceededError 22,QuotaExceededError 22,QuotaExceededError,,1048576");
-    size_t full = 0;
+    evaluated(page, "sessionStorage.setItem('one', big)");
+    const size_t holding = page.memoryBytes();
+    EXPECT_GE(holding, before + (1u << 18));
+    EXPECT_EQ(evaluated(page, "var said = [];"
+                              "for (var i = 0; i < 2; i++) try { sessionStorage.setItem('two', big + big) }"
+                              " catch (e) { said.push(e.name + ' ' + e.code) }"
+                              "try { sessionStorage.one = big + big + big } catch (e) { said.push(e.name) }"
+                              "said.concat([sessionStorage.getItem('two'), sessionStorage.one.length]).join()"),
+              "QuotaExceededError 22,QuotaExceededError 22,QuotaExceededError,,262144");
+    size_t said = 0;
     for (const auto& line : client.console)
-        full += line.find("localStorage of http://127.0.0.1:8080 is full") != std::string::npos;
-    EXPECT_EQ(full, 1u) << "said once";
+        said += line == "error: sessionStorage of http://127.0.0.1:8080 is full (it may hold 1 MB): setItem refused";
+    EXPECT_EQ(said, 1u) << "said once";
+    const size_t full = page.memoryBytes();
+    evaluated(page, "sessionStorage.clear()");
+    EXPECT_LE(page.memoryBytes(), full - (1u << 18));
 }
 
 TEST(StorageBindings, APageOfNoOriginOfItsOwnHasNoStorage)

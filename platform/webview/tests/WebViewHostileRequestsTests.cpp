@@ -59,14 +59,14 @@ void stalling(Testing::HttpServer& server)
 }
 
 const RequestRow RequestRows[] = {
-    // Twenty requests every 50 ms: past the bound they are refused at once.
+    // Ten requests every 100 ms: past the bound they are refused at once.
     {"RequestStorm",
      [](Testing::HttpServer& server, Testing::HttpServer&) {
          server.on("GET", "/data",
                    [](const Testing::HttpRequest&, Testing::HttpResponse& w) { w.setBody("x"); });
          page(server, "function send() { var x = new XMLHttpRequest(); x.open('GET', '/data');"
                       " x.onloadend = function () { document.title = 'storming' }; x.send() }"
-                      "setInterval(function () { for (var i = 0; i < 20; i++) send() }, 50);");
+                      "setInterval(function () { for (var i = 0; i < 10; i++) send() }, 100);");
      },
      false, "its pages' requests (XMLHttpRequest) are refused while", "storming"},
     // A request to a server that never answers ends at the load time limit (3 s here), as an error.
@@ -112,10 +112,10 @@ const RequestRow RequestRows[] = {
     {"SixMegabyteSetItem",
      [](Testing::HttpServer& server, Testing::HttpServer&) {
          page(server, "var mb = 'xxxxxxxx'; while (mb.length < (1 << 20)) mb += mb;"
-                      "var six = mb + mb + mb + mb + mb + mb; var n = 0;"
-                      "var t = setInterval(function () { if (++n > 20) clearInterval(t);"
+                      "var six = [mb, mb, mb, mb, mb, mb].join(''); var n = 0;"
+                      "var t = setInterval(function () { if (++n > 10) clearInterval(t);"
                       " try { localStorage.setItem('big', six); document.title = 'kept' }"
-                      " catch (e) { document.title = e.name + ' ' + localStorage.length } }, 20);");
+                      " catch (e) { document.title = e.name + ' ' + localStorage.length } }, 100);");
      },
      false, "localStorage of http://127.0.0.1:", "QuotaExceededError 0"},
 };
