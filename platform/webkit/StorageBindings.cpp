@@ -163,15 +163,17 @@ void StorageBindings::setItem(duk_context* c, Store& store, duk_idx_t key, duk_i
     const char* keyText = duk_to_lstring(c, key, &keyLength);
     const char* valueText = duk_to_lstring(c, value, &valueLength);
     const std::string_view keyView(keyText, keyLength), valueView(valueText, valueLength);
-    if (store.area->setItem(keyView, valueView, this, m_host.document().url()) != StorageArea::Outcome::OverQuota)
+    if (store.area->setItem(keyView, valueView, this, m_host.document().url()) !=
+        StorageArea::Outcome::OverQuota)
         return;
     if (!std::exchange(store.quotaSaid, true)) {
         auto url = Foundation::URL::fromString(m_host.document().url());
         const size_t quota = store.area->quotaBytes();
-        m_host.console("error", Foundation::format("%s of %s is full (it may hold %s): setItem refused", store.name,
-                                                   url ? CrossOrigin::serialize(*url) : "null",
-                                                   quota % (1u << 20) ? Foundation::format("%zu bytes", quota)
-                                                                      : Foundation::format("%zu MB", quota >> 20)));
+        m_host.console("error",
+                       Foundation::format("%s of %s is full (it may hold %s): setItem refused", store.name,
+                                          url ? CrossOrigin::serialize(*url) : "null",
+                                          quota % (1u << 20) ? Foundation::format("%zu bytes", quota)
+                                                             : Foundation::format("%zu MB", quota >> 20)));
     }
     throw DomError("QuotaExceededError", "Failed to execute 'setItem' on 'Storage': Setting the value of '" +
                                              std::string(keyView) + "' exceeded the quota.");

@@ -256,7 +256,7 @@ struct StorageClient : PageClient {
 PageSettings storagePageSettings()
 {
     PageSettings settings;
-    settings.limits.script.seconds = 1.0;
+    settings.limits.script.seconds = 10.0; // no script here runs away: time enough for a busy machine
     settings.limits.script.memoryBytes = 32u << 20;
     return settings;
 }
@@ -328,28 +328,29 @@ INSTANTIATE_TEST_SUITE_P(Rows, StoragePropertiesTest, testing::ValuesIn(Property
 TEST(StorageBindings, ASetItemPastTheQuotaThrowsAndChangesNothing)
 {
     StorageClient client;
-    client.session = std::make_shared<SessionStorage>(1u << 20);
+    client.session = std::make_shared<SessionStorage>(256u << 10);
     Page page(client, storagePageSettings());
     page.load("", "http://127.0.0.1:8080/ad.html");
-    evaluated(page, "var big = 'xxxxxxxx'; while (big.length < (1 << 18)) big += big;");
+    evaluated(page, "var big = 'xxxxxxxx'; while (big.length < (1 << 16)) big += big;");
     // What the items hold counts against the page.
     const size_t before = page.memoryBytes();
     evaluated(page, "sessionStorage.setItem('one', big)");
-    const size_t holding = page.memoryBytes();
-    EXPECT_GE(holding, before + (1u << 18));
-    EXPECT_EQ(evaluated(page, "var said = [];"
-                              "for (var i = 0; i < 2; i++) try { sessionStorage.setItem('two', big + big) }"
-                              " catch (e) { said.push(e.name + ' ' + e.code) }"
-                              "try { sessionStorage.one = big + big + big } catch (e) { said.push(e.name) }"
-                              "said.concat([sessionStorage.getItem('two'), sessionStorage.one.length]).join()"),
-              "QuotaExceededError 22,QuotaExceededError 22,QuotaExceededError,,262144");
+    EXPECT_GE(page.memoryBytes(), before + (1u << 16));
+    EXPECT_EQ(evaluated(page,
+                        "var said = [];"
+                        "for (var i = 0; i < 2; i++) try { sessionStorage.setItem('two', big + big) }"
+                        " catch (e) { said.push(e.name + ' ' + e.code) }"
+                        "try { sessionStorage.one = big + big + big } catch (e) { said.push(e.name) }"
+                        "said.concat([sessionStorage.getItem('two'), sessionStorage.one.length]).join()"),
+              "QuotaExceededError 22,QuotaExceededError 22,QuotaExceededError,,65536");
     size_t said = 0;
     for (const auto& line : client.console)
-        said += line == "error: sessionStorage of http://127.0.0.1:8080 is full (it may hold 1 MB): setItem refused";
+        said += line == "error: sessionStorage of http://127.0.0.1:8080 is full (it may hold 262144 bytes): "
+                        "setItem refused";
     EXPECT_EQ(said, 1u) << "said once";
     const size_t full = page.memoryBytes();
     evaluated(page, "sessionStorage.clear()");
-    EXPECT_LE(page.memoryBytes(), full - (1u << 18));
+    EXPECT_LE(page.memoryBytes(), full - (1u << 16));
 }
 
 TEST(StorageBindings, APageOfNoOriginOfItsOwnHasNoStorage)

@@ -108,14 +108,17 @@ const RequestRow RequestRows[] = {
                  " + x.getResponseHeader('X-Token')) }; x.send() }, 20);");
      },
      false, "Access to XMLHttpRequest at", "read 0 0"},
-    // Six megabytes into localStorage, again and again.
+    // Six megabytes into localStorage, again and again (made a piece a turn, so that no one entry
+    // into the page's script is long).
     {"SixMegabyteSetItem",
      [](Testing::HttpServer& server, Testing::HttpServer&) {
-         page(server, "var mb = 'xxxxxxxx'; while (mb.length < (1 << 20)) mb += mb;"
-                      "var six = [mb, mb, mb, mb, mb, mb].join(''); var n = 0;"
-                      "var t = setInterval(function () { if (++n > 10) clearInterval(t);"
+         page(server, "var mb = 'xxxxxxxx', six = null, n = 0;"
+                      "var t = setInterval(function () {"
+                      " if (mb.length < (1 << 20)) { mb += mb; return }"
+                      " if (!six) { six = [mb, mb, mb, mb, mb, mb].join(''); return }"
+                      " if (++n > 10) return clearInterval(t);"
                       " try { localStorage.setItem('big', six); document.title = 'kept' }"
-                      " catch (e) { document.title = e.name + ' ' + localStorage.length } }, 100);");
+                      " catch (e) { document.title = e.name + ' ' + localStorage.length } }, 20);");
      },
      false, "localStorage of http://127.0.0.1:", "QuotaExceededError 0"},
 };
