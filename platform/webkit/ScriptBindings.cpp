@@ -158,6 +158,47 @@ void ScriptBindings::later(const std::shared_ptr<int>& owner, std::function<void
     });
 }
 
+namespace {
+
+// The window's `name` becomes a plain property holding the value at `value`.
+void settleGlobal(duk_context* c, const char* name, duk_idx_t value)
+{
+    value = duk_normalize_index(c, value);
+    duk_push_global_object(c);
+    duk_push_string(c, name);
+    duk_dup(c, value);
+    duk_def_prop(c, -3,
+                 DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE | DUK_DEFPROP_SET_CONFIGURABLE |
+                     DUK_DEFPROP_CLEAR_ENUMERABLE);
+    duk_pop(c);
+}
+
+} // namespace
+
+void ScriptBindings::defineLazily(const char* name, std::function<void(duk_context*)> make)
+{
+    duk_context* c = m_context;
+    duk_push_global_object(c);
+    duk_push_string(c, name);
+    m_heap.pushFunction(
+        [name, make = std::move(make)](duk_context* c) {
+            make(c);
+            settleGlobal(c, name, -1);
+            return duk_ret_t(1);
+        },
+        0);
+    m_heap.pushFunction(
+        [name](duk_context* c) {
+            settleGlobal(c, name, 0);
+            return duk_ret_t(0);
+        },
+        1);
+    duk_def_prop(c, -4,
+                 DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_HAVE_SETTER | DUK_DEFPROP_SET_CONFIGURABLE |
+                     DUK_DEFPROP_CLEAR_ENUMERABLE);
+    duk_pop(c);
+}
+
 void ScriptBindings::method(duk_idx_t object, const char* name, ScriptHeap::Native native,
                             duk_idx_t argumentCount)
 {

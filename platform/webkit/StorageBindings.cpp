@@ -65,39 +65,11 @@ StorageBindings::~StorageBindings()
 void StorageBindings::install()
 {
     duk_context* c = m_context;
-    duk_push_heap_stash(c);
-    duk_push_object(c);
-    m_prototype = duk_get_heapptr(c, -1);
-    duk_put_prop_string(c, -2, "storageProto");
-    duk_push_bare_object(c);
-    m_handler = duk_get_heapptr(c, -1);
-    duk_put_prop_string(c, -2, "storageHandler");
-    duk_push_bare_object(c);
-    m_mirror = duk_get_heapptr(c, -1);
-    duk_put_prop_string(c, -2, "storageMirror");
-    duk_pop(c);
-
-    duk_push_heapptr(c, m_prototype);
-    defineStorageMethods();
-    duk_pop(c);
-    duk_push_heapptr(c, m_handler);
-    defineProxyHandler();
-    duk_pop(c);
-
+    m_bindings.defineLazily("Storage", [this](duk_context* c) {
+        makeInterface();
+        duk_push_heapptr(c, m_constructor);
+    });
     duk_push_global_object(c);
-    m_bindings.method(
-        -1, "Storage",
-        [](duk_context* c) -> duk_ret_t {
-            duk_error_raw(c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "Illegal constructor");
-            return 0;
-        },
-        0);
-    duk_get_prop_string(c, -1, "Storage");
-    duk_push_heapptr(c, m_prototype);
-    duk_dup(c, -2);
-    duk_put_prop_string(c, -2, "constructor");
-    duk_put_prop_string(c, -2, "prototype");
-    duk_pop(c);
     for (Store* store : {&m_local, &m_session})
         m_bindings.accessor(-1, store->name, [this, store](duk_context* c) {
             pushStore(c, *store);
@@ -106,9 +78,43 @@ void StorageBindings::install()
     duk_pop(c);
 }
 
+void StorageBindings::makeInterface()
+{
+    if (m_constructor)
+        return;
+    duk_context* c = m_context;
+    duk_push_heap_stash(c);
+    duk_push_object(c);
+    m_prototype = duk_get_heapptr(c, -1);
+    defineStorageMethods();
+    duk_put_prop_string(c, -2, "storageProto");
+    duk_push_bare_object(c);
+    m_handler = duk_get_heapptr(c, -1);
+    defineProxyHandler();
+    duk_put_prop_string(c, -2, "storageHandler");
+    duk_push_bare_object(c);
+    m_mirror = duk_get_heapptr(c, -1);
+    duk_put_prop_string(c, -2, "storageMirror");
+    m_bindings.method(
+        -1, "storageConstructor",
+        [](duk_context* c) -> duk_ret_t {
+            duk_error_raw(c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "Illegal constructor");
+            return 0;
+        },
+        0);
+    duk_get_prop_string(c, -1, "storageConstructor");
+    duk_push_heapptr(c, m_prototype);
+    duk_dup(c, -2);
+    duk_put_prop_string(c, -2, "constructor");
+    duk_put_prop_string(c, -2, "prototype");
+    m_constructor = duk_get_heapptr(c, -1);
+    duk_pop_2(c);
+}
+
 void StorageBindings::pushStore(duk_context* c, Store& store)
 {
     if (!store.proxy) {
+        makeInterface();
         auto url = Foundation::URL::fromString(m_host.document().url());
         std::shared_ptr<StorageArea> area;
         if (url && store.local) {

@@ -127,6 +127,15 @@ XmlHttpRequestBindings::~XmlHttpRequestBindings()
 
 void XmlHttpRequestBindings::install()
 {
+    m_bindings.defineLazily("XMLHttpRequest", [this](duk_context* c) {
+        if (!m_constructor)
+            makeInterface();
+        duk_push_heapptr(c, m_constructor);
+    });
+}
+
+void XmlHttpRequestBindings::makeInterface()
+{
     duk_context* c = m_context;
     duk_push_heap_stash(c);
     duk_push_object(c);
@@ -144,7 +153,6 @@ void XmlHttpRequestBindings::install()
         2);
     m_finalizer = duk_get_heapptr(c, -1);
     duk_put_prop_string(c, -2, "requestFinalizer");
-    duk_pop(c);
 
     duk_push_heapptr(c, m_prototype);
     defineMethods();
@@ -156,9 +164,8 @@ void XmlHttpRequestBindings::install()
         putRequestNumber(c, -1, RequestStateNames[state], state);
     duk_pop(c);
 
-    duk_push_global_object(c);
     m_bindings.method(
-        -1, "XMLHttpRequest",
+        -1, "requestConstructor",
         [this](duk_context* c) {
             if (!duk_is_constructor_call(c))
                 duk_error_raw(c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__,
@@ -179,7 +186,8 @@ void XmlHttpRequestBindings::install()
             return duk_ret_t(0);
         },
         0);
-    duk_get_prop_string(c, -1, "XMLHttpRequest");
+    duk_get_prop_string(c, -1, "requestConstructor");
+    m_constructor = duk_get_heapptr(c, -1);
     duk_push_heapptr(c, m_prototype);
     duk_dup(c, -2);
     duk_put_prop_string(c, -2, "constructor");

@@ -97,6 +97,10 @@ public:
     // Defines addEventListener, removeEventListener and dispatchEvent on the object on top of the
     // stack (an interface's prototype).
     void defineEventTarget();
+    // Defines the window's `name` (an interface that not every page uses) as what `make` pushes,
+    // made when script first reads it: until then it costs the page nothing but the name. Script may
+    // set it before, as any of the window's properties.
+    void defineLazily(const char* name, std::function<void(duk_context*)> make);
     // Runs `work` on a later turn of the main loop, once the pages' turn is free (PageTurn), unless
     // `owner` has gone by then: what the page hears of the world (an answer, another page's change)
     // comes as its timers do.

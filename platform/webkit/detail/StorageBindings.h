@@ -40,6 +40,9 @@ private:
     };
 
     void install();
+    // The Storage interface (its prototype, and the handler of its objects' proxies), made when
+    // script first asks for it.
+    void makeInterface();
     void defineStorageMethods();
     void defineProxyHandler();
     // Pushes the store's object, made (and its area opened) when first asked for.
@@ -54,6 +57,7 @@ private:
     ScriptHeap& m_heap;
     ScriptHost& m_host;
     duk_context* m_context;
+    void* m_constructor = nullptr;
     void* m_prototype = nullptr;
     void* m_handler = nullptr;
     void* m_mirror = nullptr; // what the Storage objects' properties standing for items hold

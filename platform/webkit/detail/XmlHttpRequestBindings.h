@@ -76,6 +76,8 @@ private:
     };
 
     void install();
+    // The constructor and its prototype, made when script first asks for them.
+    void makeInterface();
     void defineMethods();
     void defineOpenAndSend();
     void defineAnswer();
@@ -121,6 +123,7 @@ private:
     ScriptHeap& m_heap;
     ScriptHost& m_host;
     duk_context* m_context;
+    void* m_constructor = nullptr;
     void* m_prototype = nullptr;
     void* m_sent = nullptr; // the objects of the requests sent, by id, kept until they end
     void* m_finalizer = nullptr;

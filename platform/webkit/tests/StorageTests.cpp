@@ -353,6 +353,20 @@ TEST(StorageBindings, ASetItemPastTheQuotaThrowsAndChangesNothing)
     EXPECT_LE(page.memoryBytes(), full - (1u << 16));
 }
 
+// The interfaces are made when first read, but they are the window's properties as browsers have
+// them: there before, replaced by what script sets, not listed.
+TEST(StorageBindings, TheInterfacesAreTheWindowsPropertiesAsAnyOther)
+{
+    StorageClient client;
+    Page page(client, storagePageSettings());
+    page.load("", "http://127.0.0.1:8080/ad.html");
+    EXPECT_EQ(evaluated(page, "var listed = Object.keys(window).join(); var was = 'XMLHttpRequest' in window;"
+                              "var mine = function () {}; XMLHttpRequest = mine;"
+                              "[was, window.XMLHttpRequest === mine, typeof Storage, Storage === Storage,"
+                              " /(^|,)(XMLHttpRequest|Storage)(,|$)/.test(listed)].join()"),
+              "true,true,function,true,false");
+}
+
 TEST(StorageBindings, APageOfNoOriginOfItsOwnHasNoStorage)
 {
     StorageClient client;
