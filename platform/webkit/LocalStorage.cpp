@@ -95,11 +95,25 @@ std::string storageFileName(const Foundation::URL& url)
 
 } // namespace
 
+namespace {
+
+bool s_sharedMade = false; // main thread
+
+} // namespace
+
 LocalStorage& LocalStorage::shared()
 {
     static Foundation::NoDestructor<LocalStorage> s_shared(Foundation::Sandbox::libraryDirectory() +
                                                            "/WebKit/LocalStorage");
+    s_sharedMade = true;
     return *s_shared;
+}
+
+void LocalStorage::synchronizeShared()
+{
+    Foundation::checkMainThread();
+    if (s_sharedMade)
+        shared().synchronize();
 }
 
 LocalStorage::LocalStorage(std::string folder, size_t quotaBytes)

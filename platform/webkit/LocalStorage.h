@@ -11,8 +11,9 @@
 // next start after a crash, finds the old items or the new, never a part. An area no page holds
 // any longer is let go once it is written.
 //
-// The file: a binary property list, an array of data items alternating key and value, each the
-// bytes of the script engine's string.
+// The file: "KLS1", the number of items, then each item's key and value, each as its length and the
+// bytes of the script engine's string (the lengths and the number as four bytes, the least
+// significant first).
 //
 // Main thread only.
 #pragma once
@@ -39,6 +40,9 @@ public:
 
     // The application's, in its home's Library (made when first asked for).
     static LocalStorage& shared();
+    // Writes what the application's store has not written yet, now (nothing when no page has
+    // asked for it).
+    static void synchronizeShared();
     // A store in `folder` (tests), whose areas have `quotaBytes`.
     explicit LocalStorage(std::string folder, size_t quotaBytes = StorageQuotaBytes);
     ~LocalStorage();

@@ -1,11 +1,16 @@
 // localStorage and sessionStorage across web views loading pages from loopback servers (a second one
 // is another origin): an origin's localStorage is the same in every web view and its changes are
 // heard in the others; a web view's sessionStorage lives with it, shared by its frames of the origin
-// and found again by its next page, never by another web view; another origin sees neither.
+// and found again by its next page, never by another web view; another origin sees neither. The
+// application's localStorage is kept in its Library and written when the application leaves.
 #include "platform/webview/WebView.h"
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/uikit/Application.h"
 #include "platform/webkit/Document.h"
+#include "platform/webkit/LocalStorage.h"
 #include "platform/webkit/Page.h"
 #include "platform/webkit/WebFrame.h"
 
@@ -88,6 +93,29 @@ TEST(WebViewStorage, LocalStorageIsTheOriginsEverywhereAndSessionStorageTheWebVi
     EXPECT_TRUE(Foundation::RunLoop::main().runUntil(
         [&] { return inFrame(first->mainFrame(), "heard.join()") == "s=from the frame"; }, 5s));
     EXPECT_EQ(inFrame(second->mainFrame(), "items()"), "changed,");
+}
+
+// A page's localStorage is kept in the application's Library, and what it changed is written at
+// once when the application goes to the background or terminates, not a moment later (the
+// application may be gone by then).
+TEST(WebViewStorage, LocalStorageIsWrittenInTheLibraryWhenTheApplicationLeaves)
+{
+    Testing::HttpServer server;
+    ASSERT_TRUE(server.start());
+    htmlAt(server, "/page", "<script>localStorage.l = 'loaded'</script>");
+    auto web = shown(server.url("/page"));
+    const std::string folder = Foundation::Sandbox::libraryDirectory() + "/WebKit/LocalStorage";
+    const auto origin = *Foundation::URL::fromString(server.url("/"));
+    EXPECT_EQ(WebKit::LocalStorage::shared().filePath(origin)->rfind(folder + "/", 0), 0u);
+    for (const char* leaving :
+         {UIKit::ApplicationDidEnterBackgroundNotification, UIKit::ApplicationWillTerminateNotification}) {
+        inFrame(web->mainFrame(), std::string("localStorage.l = '") + leaving + "'");
+        Foundation::NotificationCenter::defaultCenter().post(leaving);
+        // Read as the application's next launch reads it, without a turn of the loop meanwhile.
+        auto kept = WebKit::LocalStorage(folder).area(origin);
+        ASSERT_TRUE(kept && kept->item("l")) << leaving;
+        EXPECT_EQ(*kept->item("l"), leaving);
+    }
 }
 
 } // namespace StorageViewTesting
