@@ -320,6 +320,23 @@ bool ScriptBindings::fire(Node* target, std::string_view type, bool bubbles, boo
     return allowed;
 }
 
+bool ScriptBindings::fireAt(void* target, std::string_view type,
+                            const std::function<void(duk_context*)>& initialise)
+{
+    bool allowed = true;
+    protect([&] {
+        if (target)
+            duk_push_heapptr(m_context, target);
+        else
+            duk_push_global_object(m_context);
+        pushEvent(type, false, false);
+        if (initialise)
+            initialise(m_context);
+        allowed = dispatch();
+    });
+    return allowed;
+}
+
 bool ScriptBindings::dispatch()
 {
     duk_context* c = m_context;

@@ -187,8 +187,10 @@ public:
             m_resource.url = response->url()->absoluteString();
         m_resource.mimeType = Foundation::lowercase(response->mimeType().value_or(""));
         m_resource.textEncodingName = response->textEncodingName().value_or("");
-        if (auto http = std::dynamic_pointer_cast<Foundation::HTTPURLResponse>(response))
+        if (auto http = std::dynamic_pointer_cast<Foundation::HTTPURLResponse>(response)) {
             m_resource.statusCode = http->statusCode();
+            m_resource.headerFields = http->allHeaderFields();
+        }
         auto loader = m_loader.lock();
         if (!loader || !loader->m_responsePolicy)
             return;
@@ -274,25 +276,62 @@ std::shared_ptr<Loader> Loader::start(const URLRequestPtr& request, Completion c
     loader->m_responsePolicy = std::move(responsePolicy);
     loader->m_limits = limits;
     loader->m_url = request && request->url() ? request->url()->absoluteString() : std::string();
+    if (auto local = localAnswer(request, limits))
+        loader->answerLocally(std::move(*local));
+    else
+        loader->startConnection(request);
+    return loader;
+}
+
+std::optional<LoadedResource> Loader::localAnswer(const URLRequestPtr& request, Limits limits)
+{
     std::string scheme = schemeOf(request);
     if (scheme == "data") {
-        LoadedResource decoded = decodeDataURL(request->url()->absoluteString());
+        std::string url = request->url()->absoluteString();
+        LoadedResource decoded = decodeDataURL(url);
         if (!decoded.error && decoded.body.size() > limits.bodyBytes) {
             decoded = {};
-            decoded.error = tooLargeError(limits.bodyBytes, loader->m_url);
+            decoded.error = tooLargeError(limits.bodyBytes, url);
         }
-        loader->answerLocally(std::move(decoded));
-    } else if (scheme == "about") {
+        return decoded;
+    }
+    if (scheme == "about") {
         LoadedResource blank;
         blank.url = request->url()->absoluteString();
         blank.mimeType = "text/html";
-        loader->answerLocally(std::move(blank));
-    } else if (scheme == "file") {
-        loader->answerLocally(readFile(*request->url(), limits.bodyBytes));
-    } else {
-        loader->startConnection(request);
+        return blank;
     }
-    return loader;
+    if (scheme == "file")
+        return readFile(*request->url(), limits.bodyBytes);
+    return std::nullopt;
+}
+
+LoadedResource Loader::loadNow(const URLRequestPtr& request, RedirectPolicy redirectPolicy, Limits limits,
+                               std::chrono::nanoseconds wait)
+{
+    Foundation::checkMainThread();
+    if (auto local = localAnswer(request, limits))
+        return std::move(*local);
+    std::optional<LoadedResource> answer;
+    auto loader =
+        std::make_shared<Loader>(Key{}, [&answer](LoadedResource resource) { answer = std::move(resource); });
+    loader->m_redirectPolicy = std::move(redirectPolicy);
+    loader->m_limits = limits;
+    loader->m_url = request && request->url() ? request->url()->absoluteString() : std::string();
+    loader->m_mode = WaitingRunLoopMode;
+    loader->startConnection(request);
+    if (!answer)
+        Foundation::RunLoop::current().runUntil([&answer] { return answer.has_value(); },
+                                                std::chrono::duration_cast<std::chrono::milliseconds>(wait),
+                                                WaitingRunLoopMode);
+    if (!answer) {
+        loader->cancel();
+        LoadedResource late;
+        late.error =
+            Foundation::urlError(Foundation::URLErrorTimedOut, request ? request->url() : std::nullopt);
+        return late;
+    }
+    return std::move(*answer);
 }
 
 void Loader::startConnection(const URLRequestPtr& request)
@@ -310,12 +349,17 @@ void Loader::startConnection(const URLRequestPtr& request)
         answerLocally(std::move(failed));
         return;
     }
-    m_connection->scheduleInRunLoop(Foundation::RunLoop::main(), Foundation::RunLoopCommonModes);
+    m_connection->scheduleInRunLoop(Foundation::RunLoop::main(),
+                                    m_mode.empty() ? Foundation::RunLoopCommonModes : m_mode);
     m_connection->start();
 }
 
 void Loader::answerLocally(LoadedResource resource)
 {
+    if (!m_mode.empty()) { // the caller waits for it (loadNow)
+        finish(std::move(resource));
+        return;
+    }
     Dispatch::Queue::main().async([weak = weakSelf<Loader>(), resource = std::move(resource)]() mutable {
         if (auto loader = weak.lock())
             loader->finish(std::move(resource));

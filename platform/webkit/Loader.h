@@ -29,6 +29,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Foundation {
@@ -55,8 +56,9 @@ struct LoadedResource {
     std::string url;            // where the body came from (after redirects)
     std::string mimeType;       // lower case; "" when the answer named none
     std::string textEncodingName;
-    int statusCode = 0; // HTTP answers only
-    std::string body;   // the bytes as received
+    int statusCode = 0;                  // HTTP answers only
+    Foundation::Dictionary headerFields; // HTTP answers only, as the server spelled them
+    std::string body;                    // the bytes as received
     // The response policy stopped the load at the answer's head: no body was read.
     bool stoppedAtResponse = false;
 
@@ -90,6 +92,14 @@ public:
     static std::shared_ptr<Loader> start(const Foundation::URLRequestPtr& request, Completion completion,
                                          RedirectPolicy redirectPolicy = {}, Limits limits = {},
                                          ResponsePolicy responsePolicy = {});
+    // The same load made while the caller waits (a page's synchronous request): the main loop runs
+    // in a mode of its own meanwhile, for this load alone (nothing else of the application or of
+    // any page runs), for `wait` at most; a load not over by then is cancelled and fails with the
+    // platform's time-out error.
+    static LoadedResource loadNow(const Foundation::URLRequestPtr& request, RedirectPolicy redirectPolicy,
+                                  Limits limits, std::chrono::nanoseconds wait);
+    // The run loop mode loadNow runs the main loop in.
+    static constexpr const char* WaitingRunLoopMode = "KelmoraPageWaitingRunLoopMode";
 
     ~Loader();
     Loader(const Loader&) = delete;
@@ -107,6 +117,8 @@ public:
     Loader(Key, Completion completion);
 
 private:
+    // Answers what the page host answers itself (data:, about:, file:); nothing for a network load.
+    static std::optional<LoadedResource> localAnswer(const Foundation::URLRequestPtr& request, Limits limits);
     void startConnection(const Foundation::URLRequestPtr& request);
     void answerLocally(LoadedResource resource);
     void finish(LoadedResource resource);
@@ -116,6 +128,7 @@ private:
     ResponsePolicy m_responsePolicy;
     Limits m_limits;
     std::string m_url;
+    std::string m_mode; // the run loop mode of the connection (loadNow's); empty: the common modes
     std::shared_ptr<Foundation::URLConnection> m_connection;
 };
 

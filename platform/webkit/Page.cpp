@@ -138,8 +138,8 @@ public:
         m_heap->countAlso(m_bindings->nativeBytes());
         m_heap->countAlso(m_bindings->windows().nativeBytes());
         m_heap->countAlso(&m_layoutBytes);
-        // The heap's only finalizers are the bindings' node wrappers', and the bindings drop
-        // those themselves right after the heap: its end need not collect to find them.
+        // The heap's only finalizers are the bindings' (their node wrappers' and requests'), and
+        // the bindings drop those themselves right after the heap: its end need not collect.
         m_heap->endWithoutFinalizers();
         // Pages share the main loop's turns: in a turn a runaway script spent, an entry of any
         // page gets what one turn of its timers may take, and their scripts hold the loop only so

@@ -4,9 +4,10 @@
 // DOMContentLoaded and then load once the scripts and images are in. Script reaches the
 // DOM, `window` (location, timers on the main run loop's clock, events, navigator, screen,
 // console, ...), the windows of the pages around its frame (`parent`, `top`, which the client
-// names: WindowProxies) and nothing else of the process; everything that leaves the page — a
-// navigation it starts, a frame it loads, a resource it fetches — goes to the client,
-// which decides. A page belongs to the main thread.
+// names: WindowProxies), its origin's storage (localStorage, sessionStorage) and nothing else of
+// the process; everything that leaves the page — a navigation it starts, a frame it loads, a
+// resource it fetches, a request its script sends — goes to the client, which decides. A page
+// belongs to the main thread.
 //
 // A page is written by strangers, so it lives within bounds (PageLimits, the constants below
 // with the reason for each): its script heap, its DOM, what its bindings keep and its layout
@@ -56,12 +57,19 @@ class Context;
 class Image;
 } // namespace CoreGraphics
 
+namespace Foundation {
+class URLRequest;
+using URLRequestPtr = std::shared_ptr<URLRequest>;
+} // namespace Foundation
+
 namespace WebKit {
 
 class Document;
 class Element;
 class Layout;
 class Page;
+class SessionStorage;
+struct LoadedResource;
 
 // What a page may take. The memory budget counts the script heap, the DOM's nodes and texts,
 // the bindings' bookkeeping for them and the page's last layout together: 64 MB is ten times
@@ -135,6 +143,24 @@ inline constexpr std::chrono::seconds RenderTimeWindow{5};
 // the object alive, so a page that keeps asking for more is refused past this many.
 inline constexpr size_t MaxOtherWindowReferences = 1000;
 
+// What a page's scripts may send and keep (XMLHttpRequest, localStorage and sessionStorage).
+// A request is a load like any other of the page's: bounded by MaxDocumentBytes and LoadTimeLimit,
+// and what it sends and receives counted in FrameTreeLoadBytes. Besides, the pages of one frame tree
+// may have at most RequestsAtATime requests open at once and send at most RequestsPerWindow within
+// RequestWindow; a request past either fails at once, as a network error, and nothing is sent (logged
+// once for the main page). A browser opens six connections to a host and queues the rest, without
+// end; an ad shares the application's connections and main thread, and a creative sends a few
+// requests (a configuration, a feed, trackers) at its start and, polling, one every few seconds, so
+// sixteen at once and a hundred within ten seconds are several times what an honest one sends, while
+// a loop that sends without end is held to a few a second.
+inline constexpr int RequestsAtATime = 16;
+inline constexpr int RequestsPerWindow = 100;
+inline constexpr std::chrono::seconds RequestWindow{10};
+// What an origin may keep in localStorage, and in a web view's sessionStorage: 5 MB, as the phone's
+// web view counts it (two bytes for each UTF-16 code unit of every key and value, so 2.5 million
+// characters). A setItem past it fails with a QuotaExceededError and changes nothing.
+inline constexpr size_t StorageQuotaBytes = 5u << 20;
+
 struct PageLimits {
     ScriptLimits script{PageMemoryBudget, ScriptTimeLimit};
     int timeLimitHits = TimeLimitHitsBeforeStop;
@@ -149,6 +175,10 @@ struct PageLimits {
     // A frame's loads without a touch.
     int loadsWithoutTouch = DocumentLoadsWithoutTouch;
     std::chrono::milliseconds loadWindow = DocumentLoadWindow;
+    // What a frame tree's pages' scripts may send (XMLHttpRequest).
+    int requestsAtATime = RequestsAtATime;
+    int requestsPerWindow = RequestsPerWindow;
+    std::chrono::milliseconds requestWindow = RequestWindow;
 };
 
 // The platform's navigation types, by their numbers.
@@ -204,6 +234,21 @@ public:
     // the main thread with the body, or with nothing when it could not be had.
     virtual void pageFetches(Page& page, const std::string& url,
                              std::function<void(std::optional<std::string> body)> done) = 0;
+    // A request the page's script sends (XMLHttpRequest), made whole by the page: method, header
+    // fields, body, whether cookies go with it. The client sends it as its other loads (the user
+    // agent, the page's address as "Referer", the cookie policy of its main document), within their
+    // bounds, and answers on a later turn with the answer (its head and body) or the error, unless the
+    // handle it answers is let go first: that cancels the request, and nothing is answered. A request
+    // it refuses is answered with the error all the same. (None here: every request fails.)
+    virtual std::shared_ptr<void> pageSendsRequest(Page& page, const Foundation::URLRequestPtr& request,
+                                                   std::function<void(LoadedResource)> done);
+    // The same for a synchronous request: answered before the call returns, within `wait` at most
+    // (then with the platform's time-out error).
+    virtual LoadedResource pageSendsRequestNow(Page& page, const Foundation::URLRequestPtr& request,
+                                               std::chrono::nanoseconds wait);
+    // The sessionStorage the page shares with the other pages of its web view (none: the page has
+    // one of its own).
+    virtual std::shared_ptr<SessionStorage> pageSessionStorage(Page& page) { return nullptr; }
     // The load event has fired (the page has finished loading).
     virtual void pageDidFinishLoad(Page& page) {}
     // The page's scripts and timers were stopped for good (Page::scriptsStopped): it ran away or

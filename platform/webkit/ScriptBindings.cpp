@@ -1,12 +1,16 @@
 #include "platform/webkit/detail/ScriptBindings.h"
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/webkit/Document.h"
+#include "platform/webkit/PageTurn.h"
 #include "platform/webkit/detail/AnimationFrames.h"
 #include "platform/webkit/detail/MediaElements.h"
 #include "platform/webkit/detail/MediaQueries.h"
 #include "platform/webkit/detail/PageHistory.h"
 #include "platform/webkit/detail/ScriptHost.h"
+#include "platform/webkit/detail/StorageBindings.h"
 #include "platform/webkit/detail/WindowProxies.h"
+#include "platform/webkit/detail/XmlHttpRequestBindings.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -17,6 +21,35 @@ namespace {
 
 constexpr const char* NodeKey = DUK_HIDDEN_SYMBOL("node");
 
+// The legacy code of a DOM exception by its name (0 for names that have none), which pages test as
+// often as the name (`e.code == 22`).
+int domErrorCode(std::string_view name)
+{
+    static constexpr std::pair<std::string_view, int> Codes[] = {
+        {"IndexSizeError", 1},
+        {"HierarchyRequestError", 3},
+        {"WrongDocumentError", 4},
+        {"InvalidCharacterError", 5},
+        {"NoModificationAllowedError", 7},
+        {"NotFoundError", 8},
+        {"NotSupportedError", 9},
+        {"InvalidStateError", 11},
+        {"SyntaxError", 12},
+        {"NamespaceError", 14},
+        {"InvalidAccessError", 15},
+        {"SecurityError", 18},
+        {"NetworkError", 19},
+        {"AbortError", 20},
+        {"QuotaExceededError", 22},
+        {"TimeoutError", 23},
+        {"DataCloneError", 25},
+    };
+    for (const auto& [known, code] : Codes)
+        if (known == name)
+            return code;
+    return 0;
+}
+
 [[noreturn]] void throwDomError(duk_context* context, const DomError& error)
 {
     if (error.name() == "TypeError")
@@ -24,17 +57,9 @@ constexpr const char* NodeKey = DUK_HIDDEN_SYMBOL("node");
     duk_push_error_object(context, DUK_ERR_ERROR, "%s", error.what());
     duk_push_string(context, error.name().c_str());
     duk_put_prop_string(context, -2, "name");
-    // The legacy code pages test for, of the names that have one.
-    static constexpr std::pair<const char*, int> Codes[] = {
-        {"IndexSizeError", 1},        {"HierarchyRequestError", 3}, {"WrongDocumentError", 4},
-        {"InvalidCharacterError", 5}, {"NotFoundError", 8},         {"NotSupportedError", 9},
-        {"InvalidStateError", 11},    {"SyntaxError", 12},          {"NamespaceError", 14},
-        {"SecurityError", 18},        {"QuotaExceededError", 22},   {"DataCloneError", 25}};
-    for (const auto& [name, code] : Codes) {
-        if (error.name() == name) {
-            duk_push_int(context, code);
-            duk_put_prop_string(context, -2, "code");
-        }
+    if (int code = domErrorCode(error.name())) {
+        duk_push_int(context, code);
+        duk_put_prop_string(context, -2, "code");
     }
     duk_throw(context);
     __builtin_unreachable();
@@ -81,6 +106,8 @@ ScriptBindings::ScriptBindings(ScriptHeap& heap, ScriptHost& host)
     installParsers();
     installView();
     installForms();
+    m_requests = std::make_unique<XmlHttpRequestBindings>(*this);
+    m_storage = std::make_unique<StorageBindings>(*this);
 }
 
 ScriptBindings::~ScriptBindings() = default;
@@ -121,6 +148,63 @@ void ScriptBindings::makePrototypes()
         2);
     m_finalizer = duk_get_heapptr(c, -1);
     duk_put_prop_string(c, -2, "finalizer");
+    duk_pop(c);
+}
+
+void ScriptBindings::later(const std::shared_ptr<int>& owner, std::function<void()> work)
+{
+    Dispatch::Queue::main().async([alive = std::weak_ptr<int>(owner), work = std::move(work)] {
+        if (alive.expired())
+            return;
+        if (!PageTurn::isTaken()) {
+            work();
+            return;
+        }
+        PageTurn::whenFree([alive, work] {
+            if (!alive.expired())
+                work();
+        });
+    });
+}
+
+namespace {
+
+// The window's `name` becomes a plain property holding the value at `value`.
+void settleGlobal(duk_context* c, const char* name, duk_idx_t value)
+{
+    value = duk_normalize_index(c, value);
+    duk_push_global_object(c);
+    duk_push_string(c, name);
+    duk_dup(c, value);
+    duk_def_prop(c, -3,
+                 DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE | DUK_DEFPROP_SET_CONFIGURABLE |
+                     DUK_DEFPROP_CLEAR_ENUMERABLE);
+    duk_pop(c);
+}
+
+} // namespace
+
+void ScriptBindings::defineLazily(const char* name, std::function<void(duk_context*)> make)
+{
+    duk_context* c = m_context;
+    duk_push_global_object(c);
+    duk_push_string(c, name);
+    m_heap.pushFunction(
+        [name, make = std::move(make)](duk_context* c) {
+            make(c);
+            settleGlobal(c, name, -1);
+            return duk_ret_t(1);
+        },
+        0);
+    m_heap.pushFunction(
+        [name](duk_context* c) {
+            settleGlobal(c, name, 0);
+            return duk_ret_t(0);
+        },
+        1);
+    duk_def_prop(c, -4,
+                 DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_HAVE_SETTER | DUK_DEFPROP_SET_CONFIGURABLE |
+                     DUK_DEFPROP_CLEAR_ENUMERABLE);
     duk_pop(c);
 }
 

@@ -374,6 +374,13 @@ bool ScriptHeap::pastDeadline()
     return m_stopped;
 }
 
+std::chrono::nanoseconds ScriptHeap::timeLeft() const
+{
+    if (m_deadline == 0 || m_stopped || m_spent)
+        return {};
+    return std::chrono::nanoseconds(std::max<int64_t>(0, m_deadline - steadyNanoseconds()));
+}
+
 void ScriptHeap::checkStep(duk_context* context)
 {
     if (!m_inScript || !pastDeadline())

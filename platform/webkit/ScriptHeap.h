@@ -112,6 +112,9 @@ public:
     bool isDisabled() const { return m_disabled; }
     // Whether script runs now (an entry into it has not returned).
     bool isRunning() const { return m_depth > 0; }
+    // What the running entry has left before its limit stops it (none when no script runs): how
+    // long a native call it makes may wait for something (a synchronous request).
+    std::chrono::nanoseconds timeLeft() const;
 
     // Runs `source` as global program code (declarations become globals).
     ScriptOutcome run(std::string_view source, std::string_view fileName = "script");

@@ -65,6 +65,13 @@
 // its picture and little more. Only the application starts a new page there again: its load
 // (loadRequest, loadDocument, a reload, going back or forward) ends the stop once it commits.
 //
+// A request a page's script sends (XMLHttpRequest) goes as the page's other loads do (its user
+// agent, the page as its referrer, the cookie policy of the main document, their size and time
+// bounds, what it sends and receives counted in the tree's loads), never to a file: address; the
+// tree's pages have at most PageLimits::requestsAtATime requests under way and send at most
+// PageLimits::requestsPerWindow within PageLimits::requestWindow, past which a request fails at
+// once (logged once for the main page). The main frame keeps the web view's sessionStorage.
+//
 // The main frame keeps the history (BackForwardList) of the pages it committed; going back or
 // forward loads the page there again (type 2), a reload loads the current one again (type 3). A
 // page's history.pushState adds an entry of its own, to which going back or forward moves within
@@ -205,6 +212,12 @@ public:
     void pageChangesHistory(Page& page, const std::string& url, const std::string& stateJSON,
                             bool replace) override;
     void pageGoesThroughHistory(Page& page, int offset) override;
+    // Requests of the pages' scripts, and the web view's sessionStorage (WebFrameRequests.cpp).
+    std::shared_ptr<void> pageSendsRequest(Page& page, const Foundation::URLRequestPtr& request,
+                                           std::function<void(LoadedResource)> done) override;
+    LoadedResource pageSendsRequestNow(Page& page, const Foundation::URLRequestPtr& request,
+                                       std::chrono::nanoseconds wait) override;
+    std::shared_ptr<SessionStorage> pageSessionStorage(Page& page) override;
 
 private:
     // The frame leaves its host (it is going away, or its parent dropped it): everything stops
@@ -366,6 +379,18 @@ private:
     std::shared_ptr<FrameTreeBudget> m_treeBudget;
     // The main frame's: the kinds of line logOncePerPage has written for the page shown.
     std::set<std::string, std::less<>> m_loggedThisPage;
+
+    // A request of `page` as it goes out (the frame's user agent, the page as its "Referer", the
+    // cookie policy), or why it may not go: a file: or unknown address, or the tree's requests at
+    // once or within their window (PageLimits::requestsAtATime, requestsPerWindow), the refusal
+    // logged once for the main page.
+    Foundation::URLRequestPtr requestToSend(Page& page, const Foundation::URLRequestPtr& request,
+                                            Foundation::ErrorPtr& refusal);
+    // The main frame's: the requests its tree's pages have under way, when they sent those within
+    // the last window, and the web view's sessionStorage.
+    int m_requestsUnderWay = 0;
+    std::deque<double> m_requestsSent;
+    std::shared_ptr<SessionStorage> m_sessionStorage;
 };
 
 } // namespace WebKit

@@ -15,6 +15,7 @@
 #include "platform/uikit/Window.h"
 #include "platform/webkit/Document.h"
 #include "platform/webkit/Layout.h"
+#include "platform/webkit/LocalStorage.h"
 #include "platform/webkit/WebFrame.h"
 #include "platform/webview/detail/WebViewDocumentView.h"
 
@@ -40,6 +41,23 @@ int degreesOf(InterfaceOrientation orientation)
     }
 }
 
+// The pages' localStorage is written a moment after a change; when the application goes to the
+// background (where it may be ended without a word) or terminates, what is not written yet is
+// written at once. Registered once, by the first web view.
+void writeLocalStorageWhenTheApplicationLeaves()
+{
+    [[maybe_unused]] static const bool registered = [] {
+        static const char owner = 0;
+        auto& center = Foundation::NotificationCenter::defaultCenter();
+        for (const char* leaving :
+             {ApplicationDidEnterBackgroundNotification, ApplicationWillTerminateNotification})
+            center.addObserver(&owner, leaving, {}, [](const Foundation::Notification&) {
+                WebKit::LocalStorage::synchronizeShared();
+            });
+        return true;
+    }();
+}
+
 } // namespace
 
 WebView::WebView() : WebView(Rect{}) {}
@@ -57,6 +75,7 @@ WebView::WebView(const Rect& frame) : Named(frame)
             if (auto page = m_mainFrame ? m_mainFrame->page() : nullptr)
                 page->setOrientation(degreesOf(Application::sharedApplication()->statusBarOrientation()));
         });
+    writeLocalStorageWhenTheApplicationLeaves();
     setNeedsLayout();
 }
 

@@ -9,7 +9,9 @@
 // Its pages see the web user agent of the device profile ("Mozilla/5.0 (iPad; CPU OS 6_1
 // like Mac OS X) AppleWebKit/536.26 (KHTML, like Gecko) Mobile/10B141"), or what the
 // application registered under the user default "UserAgent"; their requests carry it too.
-// The page's viewport is the view's bounds; its orientation is the status bar's.
+// The page's viewport is the view's bounds; its orientation is the status bar's. What the pages
+// changed in their localStorage is written at once when the application goes to the background or
+// terminates (WebKit::LocalStorage writes it a moment after a change otherwise).
 //
 // A page stopped for good (WebKit::WebFrame::stopForGood: it ran away or spent its frame tree's
 // budget) is told to the delegate once (webViewDidStopPage, with the reason), after the failure of

@@ -38,7 +38,9 @@ class Node;
 class PageHistory;
 class Text;
 class ScriptHost;
+class StorageBindings;
 class WindowProxies;
+class XmlHttpRequestBindings;
 
 class ScriptBindings {
 public:
@@ -95,6 +97,22 @@ public:
     int nativeTimer(std::function<void()> run, std::function<void()> gone);
     // Reports a failed entry into script on the console ("error").
     void reportFailure(const ScriptOutcome& outcome, std::string_view where);
+    // Fires a new event at `target`, an object of the heap other than a node's wrapper (the window
+    // for null; a request), as fire does; `initialise` puts what the event carries on it, the event
+    // on top of the stack. Answers false when a listener prevented its default action.
+    bool fireAt(void* target, std::string_view type,
+                const std::function<void(duk_context*)>& initialise = {});
+    // Defines addEventListener, removeEventListener and dispatchEvent on the object on top of the
+    // stack (an interface's prototype).
+    void defineEventTarget();
+    // Defines the window's `name` (an interface that not every page uses) as what `make` pushes,
+    // made when script first reads it: until then it costs the page nothing but the name. Script may
+    // set it before, as any of the window's properties.
+    void defineLazily(const char* name, std::function<void(duk_context*)> make);
+    // Runs `work` on a later turn of the main loop, once the pages' turn is free (PageTurn), unless
+    // `owner` has gone by then: what the page hears of the world (an answer, another page's change)
+    // comes as its timers do.
+    static void later(const std::shared_ptr<int>& owner, std::function<void()> work);
 
     // Definition helpers shared by the binding files. Natives throw DomError for script
     // exceptions named as the DOM names them.
@@ -191,7 +209,6 @@ private:
     Element& styleOwner(duk_context* context, duk_idx_t holder) const;
     void defineEventMethods();
     void defineEventConstructor();
-    void defineEventTarget();
     void defineNavigatorAndScreen();
     void defineViewportFacts();
     void defineConsoleAndDialogs();
@@ -257,6 +274,8 @@ private:
     std::unique_ptr<MediaQueries> m_mediaQueries;
     std::unique_ptr<PageHistory> m_history;
     std::unique_ptr<MediaElements> m_media;
+    std::unique_ptr<XmlHttpRequestBindings> m_requests;
+    std::unique_ptr<StorageBindings> m_storage;
 };
 
 } // namespace WebKit

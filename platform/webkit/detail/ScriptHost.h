@@ -27,7 +27,8 @@ public:
     virtual Document& document() = 0;
     virtual const PageSettings& settings() const = 0;
     // The page and its client, for what the bindings hand to the page's frame as the page asks
-    // (whether it is shown, its scrolling, its history, its media's playing).
+    // (whether it is shown, its scrolling, its history, its media's playing, its requests and
+    // session storage).
     virtual Page& page() = 0;
     virtual PageClient& client() = 0;
 
