@@ -398,7 +398,7 @@ TEST_F(XhrTest, AnswersCountInTheAdsLoads)
     answer(server, "GET", "/big", std::string(600u << 10, 'x'));
     answer(server, "GET", "/huge", std::string((1u << 20) + 1, 'x'));
     WebKit::PageLimits limits;
-    limits.treeLoadBytes = 1u << 20;
+    limits.tree.loadBytes = 1u << 20;
     show("function send(path) { var x = new XMLHttpRequest(); x.open('GET', path);"
          " x.onloadend = function () { say(path + ' ' + x.status + ' ' + x.responseText.length) }; x.send() }"
          "send('/huge');",
