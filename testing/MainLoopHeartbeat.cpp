@@ -10,9 +10,10 @@ namespace Testing {
 
 MainLoopHeartbeat::MainLoopHeartbeat(std::chrono::milliseconds period) : m_period(period)
 {
-    m_beats.push_back(Clock::now());
-    m_timer = Foundation::Timer::create(Seconds(period).count(), true,
-                                        [this](Foundation::Timer&) { m_beats.push_back(Clock::now()); });
+    m_beats.push_back(m_running.elapsed());
+    m_timer = Foundation::Timer::create(Seconds(period).count(), true, [this](Foundation::Timer&) {
+        m_beats.push_back(m_running.elapsed());
+    });
     Foundation::RunLoop::main().addTimer(m_timer);
 }
 
@@ -25,8 +26,8 @@ MainLoopHeartbeat::Seconds MainLoopHeartbeat::longestStall() const
 {
     Seconds longest{0};
     for (size_t i = 1; i < m_beats.size(); ++i)
-        longest = std::max(longest, Seconds(m_beats[i] - m_beats[i - 1]));
-    return std::max(longest, Seconds(Clock::now() - m_beats.back()));
+        longest = std::max(longest, m_beats[i] - m_beats[i - 1]);
+    return std::max(longest, m_running.elapsed() - m_beats.back());
 }
 
 void MainLoopHeartbeat::markSettled()

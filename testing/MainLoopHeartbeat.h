@@ -1,6 +1,8 @@
 // A heartbeat on the main run loop: a timer that beats every period while the test drives the
 // loop, so that how long the loop was kept from its other work (a tap waiting) can be read
-// afterwards. longestStall() is the longest gap between two beats, up to now; after
+// afterwards. longestStall() is the longest gap between two beats, up to now, in the thread's
+// running time (RunningTime), as the pages' script time limits count it: a busy machine that
+// hands the thread its processor slowly stretches every gap in real time, not in running time; after
 // markSettled(), keptShare() tells what share of the beats due since then came in the thread's
 // running time (RunningTime: not counting the time it waited for a processor on a busy machine).
 //
@@ -49,7 +51,8 @@ public:
 private:
     std::chrono::milliseconds m_period;
     std::shared_ptr<Foundation::Timer> m_timer;
-    std::vector<Clock::time_point> m_beats;
+    RunningTime m_running;        // since the heartbeat began
+    std::vector<Seconds> m_beats; // when each came, in m_running
     size_t m_settledBeats = 0;
     std::optional<RunningTime> m_settled;
 };

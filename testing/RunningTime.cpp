@@ -1,8 +1,7 @@
 #include "testing/RunningTime.h"
 
+#include "platform/foundation/ProcessorWait.h"
 #include "platform/foundation/RunLoop.h"
-
-#include <fstream>
 
 namespace Testing {
 
@@ -24,11 +23,7 @@ RunningTime::Seconds RunningTime::elapsed() const
 
 RunningTime::Seconds RunningTime::waitedForAProcessor()
 {
-    std::ifstream schedstat("/proc/thread-self/schedstat");
-    unsigned long long ran = 0, waited = 0;
-    if (!(schedstat >> ran >> waited))
-        return Seconds(0);
-    return std::chrono::nanoseconds(waited);
+    return Foundation::processorWait();
 }
 
 bool runUntilWithinRunningTime(const std::function<bool()>& done, RunningTime::Seconds limit)

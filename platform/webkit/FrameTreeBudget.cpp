@@ -1,6 +1,7 @@
 #include "platform/webkit/FrameTreeBudget.h"
 
 #include "platform/foundation/Format.h"
+#include "platform/foundation/ProcessorWait.h"
 
 namespace WebKit {
 
@@ -14,6 +15,15 @@ constexpr std::chrono::milliseconds MeasureEvery{10};
 double seconds(std::chrono::steady_clock::duration duration)
 {
     return std::chrono::duration<double>(duration).count();
+}
+
+// The main thread's running clock: the steady clock less what the thread has waited for a
+// processor so far. The window slides on it, as the time in it is counted: a busy machine
+// stretches neither.
+std::chrono::steady_clock::time_point runningNow()
+{
+    return std::chrono::steady_clock::now() -
+           std::chrono::duration_cast<std::chrono::steady_clock::duration>(Foundation::processorWait());
 }
 
 } // namespace
@@ -38,14 +48,14 @@ double FrameTreeBudget::secondsLeft()
 {
     if (m_spent)
         return 0;
-    return seconds(m_limits.scriptTime - scriptTimeInWindow(Clock::now()));
+    return seconds(m_limits.scriptTime - scriptTimeInWindow(runningNow()));
 }
 
 void FrameTreeBudget::spend(std::chrono::nanoseconds took, bool cut)
 {
     if (m_spent)
         return;
-    auto now = Clock::now();
+    auto now = runningNow();
     if (!m_taken.empty() && now - m_taken.back().first < RecordSpan)
         m_taken.back().second += took;
     else

@@ -4,8 +4,9 @@
 // tree as a whole has
 //   - one share of main-thread script time over a sliding window: every entry into any of its
 //     pages' scripts runs at most what is left of it (ScriptHeap::drawOn) and counts the time it
-//     held the main thread, as the time limit of an entry counts it (what the person waits for,
-//     who sees the application stand still);
+//     held the main thread less what the thread waited for a processor meanwhile, and the window
+//     slides on the same running time (a busy machine slows every page alike, and neither spends
+//     an ad's share for it nor spreads it thinner);
 //   - one bound on the bytes its pages load, documents and resources together;
 //   - one count of its pages whose scripts were stopped on their own account (they ran away or
 //     spent their memory budget), wherever in the tree they are;

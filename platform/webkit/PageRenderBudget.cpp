@@ -2,11 +2,9 @@
 
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NoDestructor.h"
+#include "platform/foundation/ProcessorWait.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 #include <vector>
 
 namespace WebKit {
@@ -20,24 +18,10 @@ std::vector<PageRenderBudget*>& budgets()
     return *s_all;
 }
 
-// The steady clock less the time this thread has waited for a processor so far (the kernel's
-// run-queue delay, from /proc/thread-self/schedstat; none where it is not kept).
+// The steady clock less the time this thread has waited for a processor so far.
 PageRenderBudget::Duration runningTime()
 {
-    std::chrono::nanoseconds waited{0};
-    int file = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
-    if (file >= 0) {
-        char text[96];
-        ssize_t length = ::read(file, text, sizeof text - 1);
-        ::close(file);
-        unsigned long long ran = 0, delay = 0;
-        if (length > 0) {
-            text[length] = '\0';
-            if (std::sscanf(text, "%llu %llu", &ran, &delay) == 2)
-                waited = std::chrono::nanoseconds(delay);
-        }
-    }
-    return std::chrono::steady_clock::now().time_since_epoch() - waited;
+    return std::chrono::steady_clock::now().time_since_epoch() - Foundation::processorWait();
 }
 
 double seconds(PageRenderBudget::Duration duration)

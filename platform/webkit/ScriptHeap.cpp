@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ProcessorWait.h"
 #include "platform/webkit/PageTurn.h"
 #include "platform/webkit/detail/CompiledScripts.h"
 
@@ -41,6 +42,11 @@ int64_t steadyNanoseconds()
 {
     using namespace std::chrono;
     return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+int64_t nanoseconds(double seconds)
+{
+    return static_cast<int64_t>(seconds * 1e9);
 }
 
 void fatal(void*, const char* message)
@@ -266,6 +272,11 @@ ScriptHeap::Entry::Entry(ScriptHeap& heap)
     const std::optional<double>& inSpentTurn = m_heap.m_secondsInSpentTurn;
     m_heap.m_inSpentTurn = inSpentTurn && PageTurn::isSpent() && *inSpentTurn < limits.seconds;
     m_heap.m_entrySeconds = m_heap.m_inSpentTurn ? *inSpentTurn : limits.seconds;
+    m_heap.m_entryBegan = steadyNanoseconds();
+    m_heap.m_entryWaited = Foundation::processorWait().count();
+    // The real-time bound is its own limit's: a share of the budget, counted in running time,
+    // never holds the thread longer than the entry itself may.
+    m_heap.m_ceiling = m_heap.m_entryBegan + nanoseconds(RealTimeMultiple * m_heap.m_entrySeconds);
     m_heap.m_byBudget = false;
     if (m_heap.m_budget) {
         if (double left = m_heap.m_budget->secondsLeft(); left < m_heap.m_entrySeconds) {
@@ -273,14 +284,17 @@ ScriptHeap::Entry::Entry(ScriptHeap& heap)
             m_heap.m_byBudget = true;
         }
     }
-    m_heap.m_entryBegan = steadyNanoseconds();
-    m_heap.m_deadline = m_heap.m_entryBegan + static_cast<int64_t>(m_heap.m_entrySeconds * 1e9);
-    if (m_heap.m_withinOther && m_outer->m_deadline < m_heap.m_deadline) {
-        // What the outer entry has left bounds it; its budget is the outer one's, already counted.
-        m_heap.m_deadline = m_outer->m_deadline;
-        m_heap.m_entrySeconds = double(m_heap.m_deadline - m_heap.m_entryBegan) / 1e9;
-        m_heap.m_byBudget = false;
+    if (m_heap.m_withinOther) {
+        // What the outer entry has left bounds it, in running time and in real time; its budget is
+        // the outer one's, already counted.
+        if (const double outerLeft = std::max(m_outer->m_entrySeconds - m_outer->runningSeconds(), 0.0);
+            outerLeft < m_heap.m_entrySeconds) {
+            m_heap.m_entrySeconds = outerLeft;
+            m_heap.m_byBudget = false;
+        }
+        m_heap.m_ceiling = std::min(m_heap.m_ceiling, m_outer->m_ceiling);
     }
+    m_heap.m_deadline = std::min(m_heap.m_entryBegan + nanoseconds(m_heap.m_entrySeconds), m_heap.m_ceiling);
 }
 
 ScriptHeap::Entry::~Entry()
@@ -298,8 +312,11 @@ ScriptHeap::Entry::~Entry()
     const std::chrono::nanoseconds took(steadyNanoseconds() - m_heap.m_entryBegan);
     // Within another heap's entry, the time is that entry's to count.
     const bool counts = !std::exchange(m_heap.m_withinOther, false);
-    if (m_heap.m_budget && counts)
-        m_heap.m_budget->spend(took, stopped && cause == ScriptStop::Budget);
+    if (m_heap.m_budget && counts) {
+        const std::chrono::nanoseconds waited(Foundation::processorWait().count() - m_heap.m_entryWaited);
+        m_heap.m_budget->spend(std::clamp(took - waited, std::chrono::nanoseconds{}, took),
+                               stopped && cause == ScriptStop::Budget);
+    }
     const bool sharesTurns = m_heap.m_secondsInSpentTurn.has_value();
     if (!stopped) {
         // The pages' work that held the loop long without a limit stopping it holds the loop for
@@ -353,25 +370,45 @@ bool ScriptHeap::mayAllocate(size_t more)
     return used <= withReserve && more <= withReserve - used;
 }
 
+double ScriptHeap::runningSeconds() const
+{
+    const int64_t waited = Foundation::processorWait().count() - m_entryWaited;
+    return double(steadyNanoseconds() - m_entryBegan - std::max<int64_t>(waited, 0)) / 1e9;
+}
+
 bool ScriptHeap::pastDeadline()
 {
     if (m_deadline == 0)
         return false;
     if (m_spent)
         return true;
-    if (m_stopped || steadyNanoseconds() > m_deadline) {
-        if (!m_stopped && m_byBudget)
-            Foundation::log("Script stopped: it ran past the %.3g s left of its pages' share of script time",
-                            m_entrySeconds);
-        else if (!m_stopped && m_inSpentTurn)
-            Foundation::log("Script stopped: it ran longer than %g s, what a turn of the main loop has "
-                            "left once a script ran into its time limit",
-                            m_entrySeconds);
-        else if (!m_stopped)
-            Foundation::log("Script stopped: it ran longer than %g s", m_entrySeconds);
-        m_stopped = true;
+    if (m_stopped)
+        return true;
+    const int64_t now = steadyNanoseconds();
+    if (now <= m_deadline)
+        return false;
+    if (now < m_ceiling) {
+        // Real time reached the limit: what of it the thread waited for a processor is not the
+        // script's, so the deadline moves on by that much (the wait is read only here, the check
+        // itself stays a look at the clock).
+        const int64_t waited = std::max<int64_t>(Foundation::processorWait().count() - m_entryWaited, 0);
+        m_deadline = std::min(m_entryBegan + nanoseconds(m_entrySeconds) + waited, m_ceiling);
+        if (now <= m_deadline)
+            return false;
     }
-    return m_stopped;
+    // Stopped at its real-time bound, it is said as stopped at its limit: which of the two came
+    // first tells how busy the machine was, not what the script did.
+    if (m_byBudget)
+        Foundation::log("Script stopped: it ran past the %.3g s left of its pages' share of script time",
+                        m_entrySeconds);
+    else if (m_inSpentTurn)
+        Foundation::log("Script stopped: it ran longer than %g s, what a turn of the main loop has "
+                        "left once a script ran into its time limit",
+                        m_entrySeconds);
+    else
+        Foundation::log("Script stopped: it ran longer than %g s", m_entrySeconds);
+    m_stopped = true;
+    return true;
 }
 
 std::chrono::nanoseconds ScriptHeap::timeLeft() const

@@ -1,5 +1,9 @@
 // A script heap: one Duktape heap with a memory cap and a time limit for every entry into
-// script from native code. A script that runs past the time limit, or that spends the memory
+// script from native code. The time limit counts the thread's running time (the time that passes
+// less what the thread waits for a processor, Foundation/ProcessorWait.h), so a busy machine,
+// which hands the thread its processor slowly, stops no script that would end in time on a quiet
+// one; in real time an entry still ends at RealTimeMultiple times its limit at the latest, however
+// slowly the machine runs it. A script that runs past the time limit, or that spends the memory
 // cap, is stopped with an error no script can swallow (the check keeps failing until control
 // is back in native code); the time is checked in script and inside the engine's built-ins
 // (property reads and writes, regular expressions). Memory that the heap's owner keeps for
@@ -34,14 +38,17 @@ enum class ScriptStop {
 };
 
 // A share of script time that several heaps draw on together over time (the pages of one web
-// view: FrameTreeBudget), besides each entry's own time limit.
+// view: FrameTreeBudget), besides each entry's own time limit. The share counts the thread's
+// running time, as the time limit does: what an entry held its thread, less what the thread
+// waited for a processor meanwhile, so a busy machine does not spend the pages' share for them.
 class ScriptTimeBudget {
 public:
     virtual ~ScriptTimeBudget() = default;
-    // The most an entry starting now may take, in seconds; none (0 or less) once it is spent.
+    // The most an entry starting now may take, in seconds of running time; none (0 or less) once
+    // it is spent.
     virtual double secondsLeft() = 0;
-    // An entry ended having held its thread `took` (the steady clock, as its time limit is
-    // measured); `cut`: it was stopped at what was left (the share is spent).
+    // An entry ended having held its thread `took` of running time; `cut`: it was stopped at what
+    // was left (the share is spent).
     virtual void spend(std::chrono::nanoseconds took, bool cut) = 0;
 };
 
@@ -98,7 +105,8 @@ public:
         m_stretch = stretch;
     }
     // The heap's entries draw on `budget` besides their own time limit: an entry runs at most what
-    // is left of it (none runs once it is spent) and tells it the time it took.
+    // is left of it in running time (none runs once it is spent) and tells it the running time it
+    // took.
     void drawOn(std::shared_ptr<ScriptTimeBudget> budget) { m_budget = std::move(budget); }
 
     // The heap's end runs no finalizers: its objects are freed as they are, without the full
@@ -195,8 +203,14 @@ public:
     static void* reallocate(void* heap, void* pointer, size_t size);
     static void release(void* heap, void* pointer);
 
+    // How many times its limit an entry may take in real time at most, when the machine keeps its
+    // thread from a processor that long: a stalled machine does not hold the thread for ever.
+    static constexpr double RealTimeMultiple = 10;
+
 private:
     ScriptOutcome finish(bool ok);
+    // The running entry's running time so far, in seconds.
+    double runningSeconds() const;
     // An entry that cannot run (scripts disabled): what was pushed for it is popped and the
     // outcome says stopped.
     std::optional<ScriptOutcome> refuse(duk_idx_t pushed);
@@ -209,12 +223,16 @@ private:
     size_t m_bytes = 0;
     std::vector<const size_t*> m_external;
     int m_depth = 0;
-    int64_t m_deadline = 0;                     // steady-clock nanoseconds; 0 while no script runs
+    // When the running entry's limit is next looked at (its running time can have reached the limit
+    // only past it), in steady-clock nanoseconds; 0 while no script runs.
+    int64_t m_deadline = 0;
     std::optional<double> m_secondsInSpentTurn; // set for a heap that shares turns
     std::chrono::steady_clock::duration m_stretch{};
     std::shared_ptr<ScriptTimeBudget> m_budget;
-    double m_entrySeconds = 0;  // the running entry's limit
+    double m_entrySeconds = 0;  // the running entry's limit, in running time
     int64_t m_entryBegan = 0;   // steady-clock nanoseconds
+    int64_t m_entryWaited = 0;  // the thread's wait for a processor when it began, in nanoseconds
+    int64_t m_ceiling = 0;      // the running entry's bound in real time, steady-clock nanoseconds
     bool m_inSpentTurn = false; // the running entry began in a spent turn, with the shorter limit
     bool m_byBudget = false;    // the running entry's limit is what its budget had left
     bool m_withinOther = false; // the running entry is part of another heap's (Entry)

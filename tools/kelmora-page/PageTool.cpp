@@ -3,6 +3,7 @@
 #include "platform/foundation/Dictionary.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/Object.h"
+#include "platform/foundation/ProcessorWait.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
 #include "platform/graphics/Context.h"
@@ -16,10 +17,12 @@
 #include "platform/webkit/WebFrame.h"
 #include "platform/webview/WebView.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 
 namespace PageTool {
@@ -31,10 +34,26 @@ using namespace std::chrono_literals;
 // Beyond this a picture of the view is more than the platform's image contexts hold.
 constexpr int MaximumSide = 4096;
 // A page whose load has not ended by then is reported as it stands; the page's own loads are
-// bounded well within it.
+// bounded well within it. Both waits are the main thread's running time (the time that passes less
+// what it waits for a processor), as the page's script time counts: on a busy machine the page
+// gets as long as on a quiet one.
 constexpr auto LoadWait = 10s;
 // How long the page's timers may run once it has loaded.
 constexpr auto QuietWait = 1s;
+
+// Runs the main loop until `done` or until `limit` of the main thread's running time has passed.
+void runUntil(const std::function<bool()>& done, std::chrono::nanoseconds limit)
+{
+    auto& loop = Foundation::RunLoop::main();
+    const auto began = std::chrono::steady_clock::now();
+    const auto waited = Foundation::processorWait();
+    auto running = [&] {
+        return std::chrono::steady_clock::now() - began - (Foundation::processorWait() - waited);
+    };
+    while (!done() && running() < limit)
+        loop.runUntil(done, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::clamp<std::chrono::nanoseconds>(limit - running(), 1ms, 100ms)));
+}
 
 std::optional<int> side(const std::string& text)
 {
@@ -183,9 +202,8 @@ int run(const Options& options, std::ostream& out, std::ostream& err)
     window->addSubview(web);
     web->loadRequest(Foundation::URLRequest::requestWithURL(Foundation::URL::fileURLWithPath(path)));
 
-    auto& loop = Foundation::RunLoop::main();
-    loop.runUntil([&] { return !web->isLoading(); }, LoadWait);
-    loop.runUntil(
+    runUntil([&] { return !web->isLoading(); }, LoadWait);
+    runUntil(
         [&] {
             WebKit::Page* page = web->mainFrame().page();
             return !page || page->isQuiet();

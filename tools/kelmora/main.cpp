@@ -38,6 +38,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/ProcessInfo.h"
+#include "platform/foundation/ProcessorWait.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
@@ -192,6 +193,9 @@ std::optional<std::string> makeSnapshotFolder(const std::string& folder)
     return std::nullopt;
 }
 
+// Set as a sanitizer build's leak check begins: the signal thread lets it run to its end.
+std::atomic<bool> s_checkingLeaks{false};
+
 // Ends the process once a run is over. Threads of the application may still be at work then (an
 // SDK's last digest, a TLS handshake with a server that never answers): the libraries' exit
 // handlers would tear the TLS library down under them, which crashes, so the process ends without
@@ -202,6 +206,7 @@ std::optional<std::string> makeSnapshotFolder(const std::string& folder)
 {
     std::fflush(nullptr);
 #if KELMORA_ADDRESS_SANITIZER
+    s_checkingLeaks = true;
     __lsan_do_leak_check();
 #endif
     std::_Exit(status);
@@ -225,13 +230,17 @@ void setDemoFolder(const std::string& folder)
 // the flag cannot reach it (a script, a layout). Counted in the main thread's own time, so that
 // a main thread that merely waits its turn on a loaded machine is not taken for a stuck one.
 constexpr std::chrono::milliseconds SignalGrace{700};
-// The same in real time, at most: a main thread blocked without running does not end the wait.
+// The same in the main thread's running time (real time less what it waited for a processor), at
+// most: a main thread blocked without running does not end the wait.
 constexpr std::chrono::milliseconds SignalGraceAtMost{3000};
-// How long the termination may overrun its own bound (the main thread getting back from its wait).
+// How long the termination may overrun its own bound (the main thread getting back from its wait
+// and closing the store), in the main thread's running time.
 constexpr std::chrono::milliseconds AfterBackgroundTasks{500};
-// How long what follows the termination (the store closed, the demo server stopped, the exit
-// handlers, a sanitizer build's leak check among them) may take on a loaded machine before the
-// shell is taken for hung there.
+// How long what follows the termination (the defaults written, the demo server stopped, the output
+// flushed) may take in the main thread's running time before the shell is taken for hung there:
+// a busy machine that hands the thread its processor slowly does not pass for a hung shell. A
+// sanitizer build's leak check, the last thing the process does, runs to its end: it is bounded
+// work, which a busy machine makes take many times its second or so.
 constexpr std::chrono::milliseconds AfterTermination{5000};
 // How often the signal thread looks at the main thread while it waits.
 constexpr std::chrono::milliseconds SignalWatchStep{50};
@@ -256,6 +265,7 @@ std::chrono::nanoseconds timeOn(clockid_t clock)
 // main thread not begin to end (ShellTermination) within the grace, or should a second signal
 // come, that thread ends the process itself; a termination begun runs to its bound first, so
 // that what the application sends at its end still leaves, and what follows it gets its time.
+// The grace and the times after the termination are the main thread's, not the machine's.
 void watchSignals()
 {
     sigset_t signals;
@@ -266,7 +276,8 @@ void watchSignals()
     clockid_t mainClock{};
     if (pthread_getcpuclockid(pthread_self(), &mainClock) != 0)
         mainClock = CLOCK_MONOTONIC;
-    std::thread([signals, mainClock, loop = RunLoop::main().shared()] {
+    const pid_t mainThread = Foundation::currentThreadId();
+    std::thread([signals, mainClock, mainThread, loop = RunLoop::main().shared()] {
         int signal = 0;
         while (sigwait(&signals, &signal) != 0) {
         }
@@ -281,19 +292,37 @@ void watchSignals()
             }
             return true;
         };
-        const auto signalled = std::chrono::steady_clock::now();
+        // The main thread's running time from the moment it is made (or restarted).
+        struct MainRunning {
+            pid_t thread;
+            std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now();
+            std::chrono::nanoseconds waited = Foundation::processorWaitOf(thread);
+            std::chrono::nanoseconds elapsed() const
+            {
+                return std::chrono::steady_clock::now() - began -
+                       (Foundation::processorWaitOf(thread) - waited);
+            }
+        };
+        const MainRunning sinceSignal{mainThread};
         const auto mainTimeAtSignal = timeOn(mainClock);
         bool patient = waitUntil([&] {
             return ShellTermination::waitEnds() || timeOn(mainClock) - mainTimeAtSignal >= SignalGrace ||
-                   std::chrono::steady_clock::now() - signalled >= SignalGraceAtMost;
+                   sinceSignal.elapsed() >= SignalGraceAtMost;
         });
         if (auto waitEnds = ShellTermination::waitEnds(); patient && waitEnds) {
+            std::optional<MainRunning> overrun; // from the termination's bound on
             patient = waitUntil([&] {
-                return ShellTermination::endedAt() ||
-                       std::chrono::steady_clock::now() >= *waitEnds + AfterBackgroundTasks;
+                if (!overrun && std::chrono::steady_clock::now() >= *waitEnds)
+                    overrun.emplace(MainRunning{mainThread});
+                return ShellTermination::endedAt() || (overrun && overrun->elapsed() >= AfterBackgroundTasks);
             });
-            if (auto ended = ShellTermination::endedAt(); patient && ended)
-                waitUntil([&] { return std::chrono::steady_clock::now() >= *ended + AfterTermination; });
+            if (ShellTermination::endedAt() && patient) {
+                const MainRunning sinceEnded{mainThread};
+                patient =
+                    waitUntil([&] { return s_checkingLeaks || sinceEnded.elapsed() >= AfterTermination; });
+                if (s_checkingLeaks && patient)
+                    waitUntil([] { return false; }); // the process ends with the check
+            }
         }
         static const char ended[] = "kelmora: ended by a signal\n";
         ssize_t written = ::write(STDERR_FILENO, ended, sizeof ended - 1);

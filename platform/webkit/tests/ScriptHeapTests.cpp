@@ -2,6 +2,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/webkit/PageTurn.h"
+#include "testing/CrowdedProcessor.h"
 #include "testing/LogCapture.h"
 
 #include "testing/ManualClock.h"
@@ -294,6 +295,71 @@ TEST(ScriptHeap, AnEntryRunsAtMostWhatItsBudgetHasLeft)
     auto refused = heap.evaluate("6 * 7");
     EXPECT_TRUE(refused.refused);
     EXPECT_EQ(budget->cuts.size(), 2u) << "nothing ran";
+}
+
+// On a busy machine the budget counts what the entries ran, not the time the thread waited for a
+// processor: an entry spinning 600 ms of real time with its processor shared four ways tells it
+// about a quarter of that, and one stopped at what the budget had left runs that long in running
+// time, however much longer it takes in real time; its own time limit is far off.
+TEST(ScriptHeap, ABusyMachineSpendsNoBudget)
+{
+    ScriptHeap heap(ScriptLimits{.memoryBytes = 16u << 20, .seconds = 30});
+    auto budget = std::make_shared<RecordingBudget>();
+    budget->left = 100;
+    heap.drawOn(budget);
+    std::vector<ScriptStop> stops;
+    heap.setStopHandler([&](ScriptStop cause) { stops.push_back(cause); });
+    Testing::CrowdedProcessor crowded;
+
+    auto began = std::chrono::steady_clock::now();
+    EXPECT_TRUE(heap.evaluate("var t = Date.now(); while (Date.now() - t < 600) {}").ok);
+    std::chrono::duration<double> real = std::chrono::steady_clock::now() - began;
+    EXPECT_LT(100 - budget->left, real.count() / 2) << "real time " << real.count() << " s";
+
+    budget->left = 0.2;
+    began = std::chrono::steady_clock::now();
+    EXPECT_TRUE(heap.run("for (;;) {}").stopped);
+    real = std::chrono::steady_clock::now() - began;
+    EXPECT_EQ(stops, std::vector<ScriptStop>{ScriptStop::Budget});
+    EXPECT_GT(real.count(), 0.4) << "stopped at 0.2 s of real time";
+    EXPECT_LT(budget->left, 0.05) << "what was left, spent";
+}
+
+// On a busy machine an entry's time limit counts what it ran, not what its thread waited for a
+// processor, so honest work that takes longer only in real time is not stopped; a runaway on a
+// machine that hardly runs it still ends, at RealTimeMultiple times its limit in real time.
+TEST(ScriptHeap, TheTimeLimitCountsRunningTimeAndRealTimeBoundsIt)
+{
+    using Seconds = std::chrono::duration<double>;
+    struct Row {
+        const char* name;
+        int busyThreads; // sharing the processor with the script
+        const char* script;
+        bool stops;
+        double realAtLeast, realAtMost; // seconds
+    };
+    // The limit is 0.5 s: 1 s of real time with the processor shared four ways is about 0.25 s of
+    // running time; a runaway given a twentieth of a processor reaches 0.5 s of running time only
+    // after some 10 s, and the real-time bound (5 s) ends it first.
+    const Row rows[] = {
+        {"honest work, slowed down", 3, "var t = Date.now(); while (Date.now() - t < 1000) {}", false, 1, 60},
+        {"a runaway, slowed down", 3, "for (;;) {}", true, 0.5, 5 + 1.5},
+        {"a runaway, all but stalled", 19, "for (;;) {}", true, 5, 5 + 1.5},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptHeap heap(ScriptLimits{.memoryBytes = 16u << 20, .seconds = 0.5});
+        std::vector<ScriptStop> stops;
+        heap.setStopHandler([&](ScriptStop cause) { stops.push_back(cause); });
+        Testing::CrowdedProcessor crowded(row.busyThreads);
+        const auto began = std::chrono::steady_clock::now();
+        const WebKit::ScriptOutcome outcome = heap.run(row.script);
+        const Seconds real = std::chrono::steady_clock::now() - began;
+        EXPECT_EQ(outcome.stopped, row.stops) << outcome.error;
+        EXPECT_EQ(stops.size(), row.stops ? 1u : 0u);
+        EXPECT_GE(real.count(), row.realAtLeast);
+        EXPECT_LE(real.count(), row.realAtMost);
+    }
 }
 
 // An entry into one heap made while another heap's script runs (a page calling into another page's

@@ -41,18 +41,31 @@ struct FramesClient : PageClient {
     }
 };
 
-PageSettings limits()
+// Each entry's time limit, which only a runaway meets: the loops below cross between the heaps some
+// thousands of times, which takes up to a second of running time under the sanitizers; what they
+// check is what the frame holds, not how fast the build crosses (CallsAcrossWindowsAreBounded...
+// checks the limit with a runaway).
+constexpr double ScriptSeconds = 30.0;
+
+PageSettings limits(double scriptSeconds)
 {
     PageSettings settings;
-    settings.limits.script.seconds = 1.0; // long enough for a busy machine under the sanitizers
+    settings.limits.script.seconds = scriptSeconds;
     settings.limits.script.memoryBytes = 32u << 20;
     return settings;
 }
 
 class WindowsTest : public ::testing::Test {
 protected:
-    WindowsTest()
+    WindowsTest() { open(ScriptSeconds); }
+
+    // The pages, (re)made with the time limit given.
+    void open(double scriptSeconds)
     {
+        frame.reset();
+        top.reset();
+        top = std::make_unique<Page>(topClient, limits(scriptSeconds));
+        frame = std::make_unique<Page>(frameClient, limits(scriptSeconds));
         top->load(
             "<script>var mraid = { calls: [], open: function (url, n) { this.calls.push(url + ' ' + n);"
             " return { ok: true, next: n + 1 }; } };"
@@ -82,8 +95,8 @@ protected:
 
     Testing::ManualClock clock;
     FramesClient topClient, frameClient;
-    std::unique_ptr<Page> top = std::make_unique<Page>(topClient, limits());
-    std::unique_ptr<Page> frame = std::make_unique<Page>(frameClient, limits());
+    std::unique_ptr<Page> top;
+    std::unique_ptr<Page> frame;
 };
 
 // A frame of the page's origin reaches the window around it as its own: a call with its arguments
@@ -208,6 +221,7 @@ TEST_F(WindowsTest, AFrameOfAnotherOriginMaySetOnlyTheLocationOfTheWindowsAround
 // scripts at the time limit, the call throwing.
 TEST_F(WindowsTest, CallsAcrossWindowsAreBoundedInDepthAndTime)
 {
+    open(1.0); // the runaway below runs until the limit
     EXPECT_EQ(value(*frame,
                     "var depth = 0; function back(bounce, n) { depth = n; return parent.bounce(back, n + 1) }"
                     "try { back(null, 0); 'no end' } catch (e) { e.name + ' ' + (depth > 1 && depth < 20) }"),

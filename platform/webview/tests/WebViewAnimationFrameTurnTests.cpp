@@ -7,6 +7,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Thread.h"
 #include "platform/uikit/Painter.h"
 #include "platform/uikit/TouchDriver.h"
 #include "platform/uikit/Window.h"
@@ -16,6 +17,7 @@
 #include "testing/HttpServer.h"
 #include "testing/LogCapture.h"
 #include "testing/MainLoopHeartbeat.h"
+#include "testing/RunningTime.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +31,6 @@ using namespace std::chrono_literals;
 
 namespace FrameTurnTesting {
 
-using Clock = std::chrono::steady_clock;
 using Seconds = std::chrono::duration<double>;
 
 // Each frame logs its beginning, holds the loop 1.9 s and logs its end.
@@ -41,24 +42,29 @@ requestAnimationFrame(function spin() {
     console.log('frame ' + run + ' ends');
 });</script>)";
 
+// Times are the main thread's running time since the launch (Testing::RunningTime), as the pages'
+// script time counts: a busy machine stretches the schedule in real time, not in running time.
 struct Mark {
-    Clock::time_point at;
+    Seconds at;
     bool begins;
 };
 
 TEST(AnimationFrameTurnTest, PicturesComeBetweenTheStallsOfSpinningFramesUntilTheAdIsStopped)
 {
     Testing::LogCapture log;
+    Testing::RunningTime running;
     std::mutex mutex;
     std::vector<Mark> marks;
     auto token = Foundation::addLogObserver([&](const std::string& line) {
         if (line.find("Page console") == std::string::npos && !line.starts_with("Script stopped:"))
             return;
+        if (!Foundation::Thread::isMainThread())
+            return; // the pages log on the main thread, whose running time the marks are in
         bool begins = line.find("begins") != std::string::npos;
         bool ends = line.find("ends") != std::string::npos || line.starts_with("Script stopped:");
         if (begins || ends) {
             std::lock_guard lock(mutex);
-            marks.push_back({Clock::now(), begins});
+            marks.push_back({running.elapsed(), begins});
         }
     });
     Testing::HttpServer server;
@@ -71,34 +77,32 @@ TEST(AnimationFrameTurnTest, PicturesComeBetweenTheStallsOfSpinningFramesUntilTh
     auto banner = Foundation::Object::create<UIKit::WebView>(CoreGraphics::Rect{0, 430, 320, 50});
     window->addSubview(banner);
     UIKit::TouchDriver driver;
-    const auto launch = Clock::now();
+    running.restart(); // the launch
     banner->loadRequest(
         Foundation::URLRequest::requestWithURL(Foundation::URL::fromString(server.url("/page"))));
 
     const std::vector<double> asked{0.25, 2.25, 4.25, 6.25, 8.25};
-    std::vector<Clock::time_point> pictures;
+    std::vector<Seconds> pictures;
     for (double at : asked) {
-        auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(launch + Seconds(at) - Clock::now());
-        if (left > 0ms)
-            Foundation::RunLoop::main().runUntil([] { return false; }, left);
+        // In one run of the loop, as the shell's wait; ctest's time-out bounds the real time.
+        Foundation::RunLoop::main().runUntil([&] { return running.elapsed() >= Seconds(at); }, 10min);
         driver.runUntilIdle();
         UIKit::Painter::renderScreen(window);
-        pictures.push_back(Clock::now());
+        pictures.push_back(running.elapsed());
     }
     Foundation::removeLogObserver(token);
 
     const Seconds margin = Testing::MainLoopHeartbeat::stallMargin();
     Seconds longestGap{0};
     for (size_t i = 1; i < pictures.size(); ++i)
-        longestGap = std::max(longestGap, Seconds(pictures[i] - pictures[i - 1]));
-    EXPECT_LE(pictures.front() - launch, 5s + margin);
+        longestGap = std::max(longestGap, pictures[i] - pictures[i - 1]);
+    EXPECT_LE(pictures.front(), 5s + margin);
     EXPECT_LE(longestGap, 4s + margin);
     // A stall that ended after a picture was asked is followed by the picture before the next begins.
     std::lock_guard lock(mutex);
     ASSERT_GE(marks.size(), 2u) << "the frames never ran";
     for (size_t i = 0; i < pictures.size(); ++i) {
-        const auto ask = launch + Seconds(asked[i]);
+        const Seconds ask(asked[i]);
         for (const auto& end : marks) {
             if (end.begins || end.at <= ask || end.at >= pictures[i])
                 continue;

@@ -188,10 +188,13 @@ TEST(AdPagesHoldings, AStoppedAdIsSaidOnceAndItsPagesLogTogether)
          "5)</script>");
 
     Testing::RunningTime running;
+    const auto began = std::chrono::steady_clock::now();
     auto web = loading(server.url("/page"));
     bool stopped = Testing::runUntilWithinRunningTime([&] { return log.contains(ShareStop); }, 30s);
     Foundation::RunLoop::main().runUntil([] { return false; }, 1s);
-    const double windows = running.elapsed().count() / 10 + 1;
+    // The limiter's windows are real time.
+    const double windows =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count() / 10 + 1;
 
     std::printf("twenty chatty frames: %zu console lines, %zu stop lines in %.1f s\n",
                 log.count("Page console log: line"), log.count("stopped"), running.elapsed().count());

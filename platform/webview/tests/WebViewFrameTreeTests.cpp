@@ -114,7 +114,9 @@ TEST(AdPages, AdsSpinningJustUnderTheLimitLetThePicturesThrough)
     window->makeKeyAndVisible();
     UIKit::TouchDriver driver;
     using Clock = std::chrono::steady_clock;
-    std::vector<Clock::time_point> pictures{Clock::now()}; // the launch, then each picture
+    // In the main thread's running time, as the pages' script time counts.
+    Testing::RunningTime running;
+    std::vector<Seconds> pictures{running.elapsed()}; // the launch, then each picture
     std::vector<std::shared_ptr<UIKit::WebView>> views;
     for (int i = 0; i < 3; ++i) {
         views.push_back(loading(server.url("/page"), {0, i * 60.0, 320, 50}));
@@ -127,18 +129,18 @@ TEST(AdPages, AdsSpinningJustUnderTheLimitLetThePicturesThrough)
     for (auto until = Clock::now() + 90s; !allStopped() && Clock::now() < until;) {
         driver.wait(2);
         UIKit::Painter::renderScreen(window);
-        pictures.push_back(Clock::now());
+        pictures.push_back(running.elapsed());
     }
     // Two pictures more, of the stopped ads.
     for (int i = 0; i < 2; ++i) {
         driver.wait(2);
         UIKit::Painter::renderScreen(window);
-        pictures.push_back(Clock::now());
+        pictures.push_back(running.elapsed());
     }
 
     Seconds longestGap{0};
     for (size_t i = 2; i < pictures.size(); ++i)
-        longestGap = std::max(longestGap, Seconds(pictures[i] - pictures[i - 1]));
+        longestGap = std::max(longestGap, pictures[i] - pictures[i - 1]);
     const Seconds first = pictures[1] - pictures[0];
     std::printf("three spinning ads: %zu pictures, the first after %.2f s, longest gap %.2f s\n",
                 pictures.size() - 1, first.count(), longestGap.count());

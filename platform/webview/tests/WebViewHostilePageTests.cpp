@@ -627,14 +627,16 @@ TEST(HostilePages, PagesRunningAwayAtLoadLetAPictureThroughBetweenTwoStops)
     UIKit::TouchDriver driver;
     Testing::MainLoopHeartbeat heartbeat;
     using Clock = std::chrono::steady_clock;
-    std::vector<Clock::time_point> pictures{Clock::now()}; // the launch, then each picture
-    std::vector<size_t> stops{0};                          // the stops logged by then
+    // In the main thread's running time, as the script time limit counts.
+    Testing::RunningTime running;
+    std::vector<Testing::RunningTime::Seconds> pictures{running.elapsed()}; // the launch, then each picture
+    std::vector<size_t> stops{0};                                           // the stops logged by then
     const char* stopLine = "Script stopped: it ran longer than 2 s";
     auto views = bannersIn(*window, 3, server.url("/page"));
     for (auto until = Clock::now() + 60s; !allStopped(views) && Clock::now() < until;) {
         driver.wait(0.25);
         UIKit::Painter::renderScreen(window);
-        pictures.push_back(Clock::now());
+        pictures.push_back(running.elapsed());
         stops.push_back(log.count(stopLine));
     }
 
@@ -643,8 +645,7 @@ TEST(HostilePages, PagesRunningAwayAtLoadLetAPictureThroughBetweenTwoStops)
     double longestGap = 0;
     for (size_t i = 1; i < pictures.size(); ++i) {
         EXPECT_LE(stops[i] - stops[i - 1], 1u) << "stops before picture " << i;
-        longestGap =
-            std::max(longestGap, std::chrono::duration<double>(pictures[i] - pictures[i - 1]).count());
+        longestGap = std::max(longestGap, (pictures[i] - pictures[i - 1]).count());
     }
     EXPECT_LE(longestGap, WebKit::ScriptTimeLimit + Testing::MainLoopHeartbeat::stallMargin().count())
         << "the longest time between two pictures, s";
@@ -653,8 +654,8 @@ TEST(HostilePages, PagesRunningAwayAtLoadLetAPictureThroughBetweenTwoStops)
         << "the longest stall, s";
     std::printf("three pages running away at load: %zu pictures, the first after %.3f s, longest gap %.3f s, "
                 "longest stall %.3f s\n",
-                pictures.size() - 1, std::chrono::duration<double>(pictures[1] - pictures[0]).count(),
-                longestGap, heartbeat.longestStall().count());
+                pictures.size() - 1, (pictures[1] - pictures[0]).count(), longestGap,
+                heartbeat.longestStall().count());
 }
 
 // Four banners whose documents grow without end, pictured now and then: each alone keeps within

@@ -4,11 +4,14 @@
 // it, a tap, an ad loading its page again). Each row's pages keep the loop from being idle in a
 // way of their own; whatever they do, the application's work that fell due runs between any two
 // of their stalls, so the pictures asked every 2 s keep coming and a tap runs soon after it was
-// asked.
+// asked. Its times are the main thread's running time (Testing::RunningTime), as a person's
+// laptop doing other things hands the thread its processor slowly: the schedule and the bounds
+// are the thread's, not the machine's.
 #include "platform/webview/WebView.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Thread.h"
 #include "platform/foundation/Timer.h"
 #include "platform/runtime/Messages.h"
 #include "platform/uikit/Button.h"
@@ -22,6 +25,7 @@
 #include "testing/HttpServer.h"
 #include "testing/LogCapture.h"
 #include "testing/MainLoopHeartbeat.h"
+#include "testing/RunningTime.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +41,9 @@ using namespace std::chrono_literals;
 
 namespace TurnTesting {
 
-using Clock = std::chrono::steady_clock;
 using Seconds = std::chrono::duration<double>;
+// The main thread's running time since the launch.
+using Now = std::function<Seconds()>;
 
 // A document of 20,000 rows whose interval changes their height every millisecond, so that each
 // run has the whole document laid out again for the screen: what a page that grows its document
@@ -100,25 +105,26 @@ void PrintTo(const TurnRow& row, std::ostream* out)
     *out << row.name;
 }
 
-// The log lines that mark where a stall of the spinning page began or ended, with when they came.
+// The log lines that mark where a stall of the spinning page began or ended, with when they came
+// (the pages log them on the main thread).
 class Stalls {
 public:
     struct Mark {
-        Clock::time_point at;
+        Seconds at;
         bool begins;
     };
 
-    Stalls()
-        : m_token(Foundation::addLogObserver([this](const std::string& line) {
+    explicit Stalls(Now now)
+        : m_token(Foundation::addLogObserver([this, now = std::move(now)](const std::string& line) {
               bool begins =
                   line.find("begins") != std::string::npos && line.find("Page console") != std::string::npos;
               bool ends = (line.find("ends") != std::string::npos &&
                            line.find("Page console") != std::string::npos) ||
                           line.starts_with("Script stopped:");
-              if (!begins && !ends)
+              if ((!begins && !ends) || !Foundation::Thread::isMainThread())
                   return;
               std::lock_guard lock(m_mutex);
-              m_marks.push_back({Clock::now(), begins});
+              m_marks.push_back({now(), begins});
           }))
     {
     }
@@ -136,11 +142,13 @@ private:
 };
 
 struct Loads : UIKit::WebViewDelegate {
-    std::optional<Clock::time_point> finished;
+    explicit Loads(Now now) : now(std::move(now)) {}
+    Now now;
+    std::optional<Seconds> finished;
     void webViewDidFinishLoad(UIKit::WebView& web) override
     {
         if (!web.isLoading() && !finished)
-            finished = Clock::now();
+            finished = now();
     }
 };
 
@@ -150,7 +158,9 @@ TEST_P(TurnTest, AfterAnyStallOfThePagesTheApplicationsWorkThatFellDueRunsFirst)
 {
     const TurnRow& row = GetParam();
     Testing::LogCapture log;
-    Stalls stalls;
+    Testing::RunningTime running;
+    const Now now = [&running] { return running.elapsed(); };
+    Stalls stalls(now);
     Testing::HttpServer server;
     ASSERT_TRUE(server.start());
     server.on("GET", "/page", [&](const Testing::HttpRequest&, Testing::HttpResponse& w) {
@@ -169,7 +179,7 @@ TEST_P(TurnTest, AfterAnyStallOfThePagesTheApplicationsWorkThatFellDueRunsFirst)
         if (place == Place::FullScreen)
             frame = {0, 0, 320, 480};
         views.push_back(Foundation::Object::create<UIKit::WebView>(frame));
-        loads.push_back(std::make_shared<Loads>());
+        loads.push_back(std::make_shared<Loads>(now));
         views.back()->setDelegate(loads.back());
         if (row.renderingUnbounded) {
             WebKit::PageLimits limits;
@@ -196,9 +206,9 @@ TEST_P(TurnTest, AfterAnyStallOfThePagesTheApplicationsWorkThatFellDueRunsFirst)
     window->addSubview(button);
     // A loop that never catches up would hold every action until the pages end: from 12 s on, the
     // watch ends every page there is (those a late tap loads too), so that such a run ends.
-    const auto launch = Clock::now();
+    running.restart(); // the launch
     auto watch = Foundation::Timer::create(0.25, true, [&](Foundation::Timer&) {
-        if (Clock::now() - launch < 12s)
+        if (now() < 12s)
             return;
         for (const auto& view : views)
             if (auto* page = view->mainFrame().page())
@@ -208,21 +218,19 @@ TEST_P(TurnTest, AfterAnyStallOfThePagesTheApplicationsWorkThatFellDueRunsFirst)
 
     for (Place place : row.atLaunch)
         load(place);
-    // Runs the loop until `at` seconds from the launch, then until it is idle, as the shell's wait.
+    // Runs the loop until `at` seconds from the launch, then until it is idle, as the shell's wait
+    // (in one run of the loop, as the shell's; ctest's time-out bounds the real time).
     auto until = [&](double at) {
-        auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(launch + Seconds(at) - Clock::now());
-        if (left > 0ms)
-            Foundation::RunLoop::main().runUntil([] { return false; }, left);
+        Foundation::RunLoop::main().runUntil([&] { return now() >= Seconds(at); }, 10min);
         driver.runUntilIdle();
     };
     const std::vector<double> asked{0.25, 2.25, 4.25, 6.25, 8.25};
-    std::vector<Clock::time_point> pictures;
-    std::optional<Clock::time_point> acted;
+    std::vector<Seconds> pictures;
+    std::optional<Seconds> acted;
     for (double at : asked) {
         if (!acted && at > 1) {
             until(1);
-            acted = Clock::now();
+            acted = now();
             if (row.reloadAt1s)
                 views.front()->loadRequest(Foundation::URLRequest::requestWithURL(url));
             else if (!row.tapped.empty()) {
@@ -231,16 +239,16 @@ TEST_P(TurnTest, AfterAnyStallOfThePagesTheApplicationsWorkThatFellDueRunsFirst)
         }
         until(at);
         UIKit::Painter::renderScreen(window);
-        pictures.push_back(Clock::now());
+        pictures.push_back(now());
     }
     watch->invalidate();
 
     const Seconds margin = Testing::MainLoopHeartbeat::stallMargin();
-    const Seconds first = pictures.front() - launch;
+    const Seconds first = pictures.front();
     Seconds longestGap{0};
     for (size_t i = 1; i < pictures.size(); ++i)
-        longestGap = std::max(longestGap, Seconds(pictures[i] - pictures[i - 1]));
-    const Seconds actionAt = acted.value_or(launch) - launch;
+        longestGap = std::max(longestGap, pictures[i] - pictures[i - 1]);
+    const Seconds actionAt = acted.value_or(Seconds(0));
     std::printf("%s: the first picture after %.2f s, longest gap %.2f s, the action at 1 s ran at %.2f s\n",
                 row.name, first.count(), longestGap.count(), actionAt.count());
     EXPECT_LE(first, 5s + margin);
@@ -249,14 +257,14 @@ TEST_P(TurnTest, AfterAnyStallOfThePagesTheApplicationsWorkThatFellDueRunsFirst)
     for (size_t i = row.atLaunch.size(); i < views.size(); ++i) {
         ASSERT_TRUE(loads[i]->finished) << "tapped-in page " << i << " never finished loading";
         std::printf("  tapped-in page %zu finished loading %.2f s after the tap\n", i,
-                    Seconds(*loads[i]->finished - *acted).count());
+                    (*loads[i]->finished - *acted).count());
         EXPECT_LE(*loads[i]->finished - *acted, 4s + margin);
     }
     // A stall that ended after a picture was asked is followed by the picture before the pages'
     // next stall begins.
     const auto marks = stalls.marks();
     for (size_t i = 0; i < pictures.size(); ++i) {
-        const auto ask = launch + Seconds(asked[i]);
+        const Seconds ask(asked[i]);
         for (const auto& end : marks) {
             if (end.begins || end.at <= ask || end.at >= pictures[i])
                 continue;

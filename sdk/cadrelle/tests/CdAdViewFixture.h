@@ -20,6 +20,7 @@
 #include "sdk/cadrelle/CdAdViewController.h"
 #include "testing/HttpServer.h"
 #include "testing/ManualClock.h"
+#include "testing/RunningTime.h"
 
 #include <gtest/gtest.h>
 
@@ -170,10 +171,11 @@ protected:
         view->loadUrl(URL::fromString(server.url(path)));
     }
 
-    // The ready sequence has run: it shows the web view.
+    // The ready sequence has run: it shows the web view. Waited for in the main thread's running
+    // time, as the page's script time limit counts it.
     static bool readyRan(const std::shared_ptr<CdAdView>& view)
     {
-        return view && RunLoop::main().runUntil(
+        return view && Testing::runUntilWithinRunningTime(
                            [&] { return view->cdWebView() && !view->cdWebView()->isHidden(); }, Wait);
     }
 

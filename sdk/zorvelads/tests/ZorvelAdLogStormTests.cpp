@@ -17,6 +17,7 @@
 #include "sdk/zorvelads/ZorvelAds.h"
 #include "testing/HttpServer.h"
 #include "testing/LogCapture.h"
+#include "testing/RunningTime.h"
 
 #include "sdk/zorvelads/tests/AdEventDoubles.h"
 #include "sdk/zorvelads/tests/AdManagerDoubles.h"
@@ -147,16 +148,17 @@ function start() {
         server.clearRequests();
         Testing::LogCapture log;
         auto ad = shown("storm-" + std::to_string(++number), storm);
-        const auto started = std::chrono::steady_clock::now();
+        // The storm is the main thread's work: it is waited for in that thread's running time, which
+        // a busy machine does not shorten.
+        const Testing::RunningTime started;
         eval(ad, "start()");
         auto answered = [&] {
             const WebKit::Page* page = ad->webView() ? ad->webView()->mainFrame().page() : nullptr;
             return page && !page->scriptsStopped() ? std::atoi(eval(ad, "String(answered)").c_str()) : -1;
         };
         const bool allAnswered =
-            Foundation::RunLoop::main().runUntil([&] { return answered() >= Calls || answered() < 0; }, 60s);
-        const double drained =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            Testing::runUntilWithinRunningTime([&] { return answered() >= Calls || answered() < 0; }, 60s);
+        const double drained = started.elapsed().count();
         // Then a while longer, for whatever the storm left to come.
         Foundation::RunLoop::main().runUntil([] { return false; }, 2s);
         const bool caughtUp = storeCaughtUp();
@@ -178,10 +180,9 @@ function start() {
         }
         const BlockFiles files;
         std::printf(
-            "a rendered storm, the server %s: %d calls answered in %.1f s, %zu uploads (%zu empty, %zu "
-            "events) in %.1f s, %zu block files (%zu bytes)\n",
-            row.server, answered(), drained, uploads, empty, events,
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), files.count,
+            "a rendered storm, the server %s: %d calls answered in %.1f s of running time, %zu uploads (%zu "
+            "empty, %zu events) in %.1f s, %zu block files (%zu bytes)\n",
+            row.server, answered(), drained, uploads, empty, events, started.elapsed().count(), files.count,
             files.bytes);
         EXPECT_TRUE(allAnswered);
         EXPECT_TRUE(caughtUp) << "the store keeps up";

@@ -1,0 +1,67 @@
+#include "platform/foundation/ProcessorWait.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+namespace Foundation {
+
+namespace {
+
+// The second number of a schedstat file: the nanoseconds spent waiting on a run queue.
+std::chrono::nanoseconds waitIn(int file)
+{
+    char text[96];
+    ssize_t length = ::pread(file, text, sizeof text - 1, 0);
+    if (length <= 0)
+        return {};
+    text[length] = '\0';
+    unsigned long long ran = 0, waited = 0;
+    if (std::sscanf(text, "%llu %llu", &ran, &waited) != 2)
+        return {};
+    return std::chrono::nanoseconds(waited);
+}
+
+// The calling thread's schedstat, open for its life.
+class OwnCount {
+public:
+    OwnCount() : m_file(::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC)) {}
+    ~OwnCount()
+    {
+        if (m_file >= 0)
+            ::close(m_file);
+    }
+    OwnCount(const OwnCount&) = delete;
+    OwnCount& operator=(const OwnCount&) = delete;
+    int file() const { return m_file; }
+
+private:
+    int m_file;
+};
+
+} // namespace
+
+std::chrono::nanoseconds processorWait()
+{
+    thread_local OwnCount own;
+    return own.file() >= 0 ? waitIn(own.file()) : std::chrono::nanoseconds{};
+}
+
+std::chrono::nanoseconds processorWaitOf(pid_t thread)
+{
+    const std::string path = "/proc/self/task/" + std::to_string(thread) + "/schedstat";
+    int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return {};
+    std::chrono::nanoseconds waited = waitIn(file);
+    ::close(file);
+    return waited;
+}
+
+pid_t currentThreadId()
+{
+    return ::gettid();
+}
+
+} // namespace Foundation

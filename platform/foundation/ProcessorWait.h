@@ -1,0 +1,31 @@
+// How long a thread has waited for a processor: the time it was ready to run while other work had
+// the processors (the kernel's run-queue delay). The time that passes less this wait is the
+// thread's running time: what it ran, and what it waited for anything but a processor (a lock, the
+// disk, the network). A bound on work a thread does itself, counted in running time, holds on a
+// busy machine, which hands its processors out slowly, where one counted in real time would
+// measure the machine instead of the work.
+//
+//     auto waitedBefore = Foundation::processorWait();
+//     auto began = std::chrono::steady_clock::now();
+//     ...
+//     auto running = std::chrono::steady_clock::now() - began - (Foundation::processorWait() - waitedBefore);
+//
+// Linux keeps the count in /proc/<thread>/schedstat; where the kernel keeps none, no wait is
+// counted (running time is then real time). Any thread.
+#pragma once
+
+#include <chrono>
+#include <sys/types.h>
+
+namespace Foundation {
+
+// The calling thread's wait so far. Cheap enough to read around every piece of work the main
+// thread runs (the thread keeps its count open).
+std::chrono::nanoseconds processorWait();
+// The wait so far of the thread of this process whose kernel id is `thread` (currentThreadId),
+// read from another thread.
+std::chrono::nanoseconds processorWaitOf(pid_t thread);
+// The calling thread's kernel id.
+pid_t currentThreadId();
+
+} // namespace Foundation
