@@ -228,6 +228,10 @@ public:
     }
     std::vector<std::pair<std::string, std::string>> computedStyle(const Element& element) override;
     CoreGraphics::Point scrollPosition() override { return m_client.pageScrollPosition(m_page); }
+    std::shared_ptr<const CoreGraphics::Image> fullSizePixels(const std::string& url) override
+    {
+        return m_pictures.ownSizePixels(url);
+    }
     bool startTimer(int id, double seconds, bool repeats) override;
     void cancelTimer(int id) override { m_timers.cancel(id); }
     void submitForm(Element& form) override { m_input.submit(form, nullptr); }
@@ -912,7 +916,7 @@ void Page::Impl::paint(CoreGraphics::Context& context)
     auto began = threadCpuTime();
     // The pictures shown are decoded as they are painted, taking what the turn's layouts may.
     m_pictures.beginPaint(turnsLayoutShare());
-    laidOut.paint(context);
+    laidOut.paint(context, [this](const Element& canvas) { return m_bindings->canvasPicture(canvas); });
     const PictureStore::Painted painted = m_pictures.endPaint();
     if (painted.making > std::chrono::steady_clock::duration::zero()) {
         PageTurn::addLayoutTime(painted.making, m_settings.limits.scriptTimePerTurn);
