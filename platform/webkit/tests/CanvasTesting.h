@@ -37,7 +37,10 @@ struct FileClient : WebKit::PageClient {
 
 inline std::string pagePath(const std::string& name)
 {
-    return std::string(KELMORA_WEBKIT_TEST_PAGES) + "/" + name;
+    std::string path = KELMORA_WEBKIT_TEST_PAGES;
+    path += '/';
+    path += name;
+    return path;
 }
 
 // Loads the file at `path` into `page` and runs it until loaded and a second of timers has gone.
