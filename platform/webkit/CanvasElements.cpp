@@ -410,16 +410,20 @@ void CanvasElements::installElement()
          }},
     });
     duk_pop(c);
-    // The interface's name, for the pages that test what they were given.
+    // The interfaces' names, for the pages that test what they were given (`instanceof`): they
+    // cannot be called, as in browsers.
     duk_push_global_object(c);
-    duk_push_object(c);
-    duk_push_heapptr(c, m_bindings.canvasPrototype());
-    duk_put_prop_string(c, -2, "prototype");
-    duk_put_prop_string(c, -2, "HTMLCanvasElement");
-    duk_push_object(c);
-    duk_push_heapptr(c, m_contextProto);
-    duk_put_prop_string(c, -2, "prototype");
-    duk_put_prop_string(c, -2, "CanvasRenderingContext2D");
+    for (auto [name, prototype] : {std::pair{"HTMLCanvasElement", m_bindings.canvasPrototype()},
+                                   std::pair{"CanvasRenderingContext2D", m_contextProto}}) {
+        m_bindings.method(-1, name, [](duk_context* c) {
+            duk_error_raw(c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "Illegal constructor");
+            return duk_ret_t(0);
+        });
+        duk_get_prop_string(c, -1, name);
+        duk_push_heapptr(c, prototype);
+        duk_put_prop_string(c, -2, "prototype");
+        duk_pop(c);
+    }
     duk_pop(c);
 }
 
