@@ -305,6 +305,15 @@ private:
 
     bool markStarted(Element& script);
     void requestFrame(Element& frame);
+    // A video's poster is fetched (without events, as a background's picture) for the canvases
+    // that draw the video.
+    void fetchPoster(Element& video)
+    {
+        if (auto poster = video.attribute("poster"); poster && !poster->empty()) {
+            m_pictures.pictureFor(*poster);
+            m_pictures.askForWanted();
+        }
+    }
     void fetchStyleSheet(const std::string& url,
                          std::function<void(std::optional<std::string>, std::shared_ptr<void>)> done);
     // A token the load event waits for while it lives (none once the page has loaded).
@@ -668,7 +677,7 @@ void Page::Impl::nodeInserted(Node& node)
         std::string_view tag = element.tagName();
         bool link = tag == "link";
         styles = styles || link || tag == "style";
-        if (link || tag == "script" || tag == "iframe" || tag == "img" || tag == "body")
+        if (link || tag == "script" || tag == "iframe" || tag == "img" || tag == "video" || tag == "body")
             elements.push_back(std::static_pointer_cast<Element>(element.shared_from_this()));
         return true;
     });
@@ -689,6 +698,8 @@ void Page::Impl::nodeInserted(Node& node)
             m_bindings->bodyHandlerChanged(*element);
         } else if (element->hasTag("link")) {
             m_styles.linkChanged(*element, m_document->url());
+        } else if (element->hasTag("video")) {
+            fetchPoster(*element);
         } else {
             m_pictures.sourceChanged(*element, true);
         }
@@ -712,6 +723,8 @@ void Page::Impl::attributeChanged(Element& element, std::string_view name)
         m_bindings->bodyHandlerChanged(element);
     if ((name == "href" || name == "rel") && element.hasTag("link") && m_document->isConnected(element))
         m_styles.linkChanged(element, m_document->url());
+    if (name == "poster" && element.hasTag("video"))
+        fetchPoster(element);
     if (name != "src")
         return;
     if (element.hasTag("iframe"))

@@ -8,6 +8,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Image.h"
+#include "platform/webkit/FrameTreeBudget.h"
 #include "testing/LogCapture.h"
 #include "testing/ManualClock.h"
 
@@ -161,7 +162,7 @@ TEST_F(CanvasElementTest, ThePagesPictureShowsTheCanvasScaledToItsBox)
 
 // A picture of another origin drawn into a canvas (directly, as a pattern, or through another
 // canvas) taints it: its pixels may no longer be read (a SecurityError); pictures of the page's
-// origin and data: pictures leave it clean.
+// origin (an img's, a video's poster) and data: pictures leave it clean.
 TEST_F(CanvasElementTest, APictureOfAnotherOriginTaintsTheCanvas)
 {
     client.resources["http://127.0.0.1:8080/ads/own.png"] = pngOf(4, 4, 0xffff0000);
@@ -170,7 +171,9 @@ TEST_F(CanvasElementTest, APictureOfAnotherOriginTaintsTheCanvas)
     std::string inlinePicture =
         "data:image/png;base64," + Foundation::Data::fromString(pngOf(2, 2, 0xff00ff00)).base64Encoded();
     client.resources[inlinePicture] = pngOf(2, 2, 0xff00ff00);
-    load("<img id=own src=own.png><img id=other src=\"http://127.0.0.1:9090/other.png\">"
+    client.resources["http://127.0.0.1:8080/ads/poster.png"] = pngOf(4, 4, 0xffffff00);
+    load("<video id=movie poster=poster.png></video><img id=own src=own.png><img id=other "
+         "src=\"http://127.0.0.1:9090/other.png\">"
          "<img id=inline src=\"" +
          inlinePicture + "\">");
     run("function attempt(draw) {"
@@ -188,6 +191,7 @@ TEST_F(CanvasElementTest, APictureOfAnotherOriginTaintsTheCanvas)
     } rows[] = {
         {"own", "x.drawImage(picture('own'), 0, 0)", "255:0:0:255,data:image/png"},
         {"data", "x.drawImage(picture('inline'), 0, 0)", "0:255:0:255,data:image/png"},
+        {"a video's poster", "x.drawImage(picture('movie'), 0, 0)", "255:255:0:255,data:image/png"},
         {"other", "x.drawImage(picture('other'), 0, 0)", "SecurityError,SecurityError"},
         {"other scaled out of sight", "x.drawImage(picture('other'), 0, 0, 4, 4, 500, 500, 1, 1)",
          "SecurityError,SecurityError"},
@@ -234,6 +238,33 @@ TEST_F(CanvasElementTest, CanvasesPastTheMemoryBudgetStopThePage)
     EXPECT_TRUE(page.scriptsStopped());
     EXPECT_EQ(log.count("its scripts and timers are stopped: it spent its memory budget"), 1u);
     EXPECT_LE(page.memoryBytes(), PageMemoryBudget + (16u << 20)) << "past the budget by one canvas at most";
+}
+
+// Two pages of one ad's frame tree each keep canvases within their own budget (24 MB), which
+// together pass the tree's (32 MB): the tree is stopped once, for the memory its pages hold.
+TEST_F(CanvasElementTest, CanvasesCountInTheFrameTreesMemory)
+{
+    std::vector<std::string> stops;
+    std::unique_ptr<Page> pages[2];
+    auto tree = std::make_shared<FrameTreeBudget>(
+        FrameTreeBudget::Limits{.scriptTime = std::chrono::seconds(30), .scriptWindow = std::chrono::seconds(30)},
+        FrameTreeBudget::Tree{[&](const std::string& reason) { stops.push_back(reason); },
+                              [&] { return pages[0]->memoryBytes() + pages[1]->memoryBytes(); },
+                              {}});
+    for (auto& framed : pages) {
+        framed = std::make_unique<Page>(client, settings(2), tree);
+        framed->load("<html><body></body></html>", CanvasPageURL);
+    }
+    for (auto& framed : pages) {
+        auto outcome =
+            framed->evaluate("var kept = [];"
+                             "for (var i = 0; i < 3; i++) {"
+                             "  var c = document.createElement('canvas'); c.width = 2000;"
+                             "  c.height = 1000; c.getContext('2d').fillRect(0, 0, 9, 9); kept.push(c); }");
+        EXPECT_TRUE(outcome.ok) << outcome.error;
+        framed->layout();
+    }
+    EXPECT_EQ(stops, std::vector<std::string>{"its pages held more than 32 MB"});
 }
 
 class CanvasRunawayTest : public CanvasElementTest {
