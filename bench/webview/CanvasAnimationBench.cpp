@@ -125,8 +125,8 @@ void drawFrame(cairo_t* cr, int f)
     cairo_restore(cr);
     for (int i = 0; i < kShapes; ++i) {
         unsigned colour = kColours[i % 10];
-        cairo_set_source_rgba(cr, (colour >> 16) / 255.0, ((colour >> 8) & 0xff) / 255.0, (colour & 0xff) / 255.0,
-                              0.8);
+        cairo_set_source_rgba(cr, (colour >> 16) / 255.0, ((colour >> 8) & 0xff) / 255.0,
+                              (colour & 0xff) / 255.0, 0.8);
         double x = placeX(i, f), y = placeY(i, f);
         if (i % 3 == 0) {
             cairo_new_path(cr);
@@ -183,11 +183,11 @@ int main(int argc, char** argv)
 
     std::string oursPixel, cairoPixel;
     Bench::Comparison comparison = Bench::compare(
-        runs, [&] { return oursFrameMs(frames, oursPixel); }, [&] { return cairoFrameMs(frames, cairoPixel); },
-        1e-3 * 20);
+        runs, [&] { return oursFrameMs(frames, oursPixel); },
+        [&] { return cairoFrameMs(frames, cairoPixel); }, 1e-3 * 20);
     if (oursPixel != cairoPixel) {
-        std::fprintf(stderr, "canvas animation: the sides differ at shape 0: ours %s, cairo %s\n", oursPixel.c_str(),
-                     cairoPixel.c_str());
+        std::fprintf(stderr, "canvas animation: the sides differ at shape 0: ours %s, cairo %s\n",
+                     oursPixel.c_str(), cairoPixel.c_str());
         return 1;
     }
     Bench::report({.name = "webview_canvas_animation",
