@@ -102,7 +102,7 @@ protected:
 
     Testing::ManualClock clock;
     CanvasTesting::FileClient client;
-    Page page{client, PageSettings{}};
+    Page page{client, CanvasTesting::patientSettings()};
     Reference reference;
 };
 

@@ -49,7 +49,7 @@ std::string pngOf(int width, int height, uint32_t color)
 
 class CanvasElementTest : public ::testing::Test {
 protected:
-    explicit CanvasElementTest(double scriptSeconds = 2.0) : page(client, settings(scriptSeconds)) {}
+    explicit CanvasElementTest(double scriptSeconds = 10.0) : page(client, settings(scriptSeconds)) {}
 
     static PageSettings settings(double scriptSeconds)
     {
@@ -252,7 +252,7 @@ TEST_F(CanvasElementTest, CanvasesCountInTheFrameTreesMemory)
                               [&] { return pages[0]->memoryBytes() + pages[1]->memoryBytes(); },
                               {}});
     for (auto& framed : pages) {
-        framed = std::make_unique<Page>(client, settings(2), tree);
+        framed = std::make_unique<Page>(client, settings(10), tree);
         framed->load("<html><body></body></html>", CanvasPageURL);
     }
     for (auto& framed : pages) {

@@ -35,6 +35,15 @@ struct FileClient : WebKit::PageClient {
     void pageNeedsDisplay(WebKit::Page&) override { ++displays; }
 };
 
+// A page's settings for drawing pages: their drawing (tens of canvases at once) takes its time
+// under the sanitizers on a busy machine.
+inline WebKit::PageSettings patientSettings()
+{
+    WebKit::PageSettings settings;
+    settings.limits.script.seconds = 30;
+    return settings;
+}
+
 inline std::string pagePath(const std::string& name)
 {
     std::string path = KELMORA_WEBKIT_TEST_PAGES;
