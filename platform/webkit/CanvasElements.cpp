@@ -239,11 +239,7 @@ void CanvasElements::reset(Canvas& canvas)
                                canvas.size.width, canvas.size.height, (long long)CanvasPixelLimit));
     } else if (pixels > 0 && heap.bytesCounted() + bytes > heap.limits().memoryBytes) {
         // Counted as asked for: the page has spent its budget, and its script stops as at any
-        // allocation past it.
-        logOnce(m_loggedNoRoom,
-                Foundation::format("Page: a canvas of %dx%d pixels gets no bitmap: the page's "
-                                   "memory budget cannot hold it",
-                                   canvas.size.width, canvas.size.height));
+        // allocation past it (the page's stop is the one line said).
         canvas.askedBytes = bytes;
     } else if (pixels > 0) {
         canvas.bitmap = CoreGraphics::Canvas2D::create(canvas.size.width, canvas.size.height);

@@ -15,7 +15,7 @@
 // logged once a page); each bitmap's pixels, paths and saved states, and what the gradients and
 // patterns script holds keep, count against the page's memory budget with its heap (and so its
 // frame tree's): a bitmap that the budget cannot take is counted as asked for, which stops the
-// page's script as any allocation past the budget does, and is not made. Drawing calls run
+// page's script as any allocation past the budget does (with its one line), and is not made. Drawing calls run
 // inside the page's script entries and so count as its script time; each one's own cost is
 // bounded by Canvas2D's bounds, whose refusals the page logs once each.
 #pragma once
@@ -151,7 +151,6 @@ private:
     void* m_paintFinalizer = nullptr;
     bool m_displayAsked = false;
     bool m_loggedTooLarge = false;
-    bool m_loggedNoRoom = false;
     bool m_loggedPath = false;
     bool m_loggedWork = false;
     bool m_loggedSaves = false;

@@ -224,7 +224,7 @@ TEST_F(CanvasElementTest, ACanvasPastThePixelBoundGetsNoContextLoggedOnce)
 }
 
 // A hundred canvases of 2000 x 2000 (16 MB of pixels each) spend the page's memory budget: its
-// scripts stop there, said once, and the page gives back what it held.
+// scripts stop there, said once as for any script past it, with no line of the canvases' own.
 TEST_F(CanvasElementTest, CanvasesPastTheMemoryBudgetStopThePage)
 {
     Testing::LogCapture log;
@@ -237,6 +237,7 @@ TEST_F(CanvasElementTest, CanvasesPastTheMemoryBudgetStopThePage)
     EXPECT_FALSE(outcome.ok);
     EXPECT_TRUE(page.scriptsStopped());
     EXPECT_EQ(log.count("its scripts and timers are stopped: it spent its memory budget"), 1u);
+    EXPECT_EQ(log.count("a canvas of"), 0u);
     EXPECT_LE(page.memoryBytes(), PageMemoryBudget + (16u << 20)) << "past the budget by one canvas at most";
 }
 
