@@ -153,7 +153,7 @@ void CanvasElements::prune()
         m_canvasBytes -= entry.second.countedBytes;
         return true;
     });
-    m_bytes = m_canvasBytes + m_paintBytes;
+    m_bytes = m_canvasBytes + m_paintBytes + m_sourceBytes;
 }
 
 void CanvasElements::wrapperReleased(const Node* node)
@@ -163,7 +163,7 @@ void CanvasElements::wrapperReleased(const Node* node)
         return;
     m_canvasBytes -= it->second.countedBytes;
     m_canvases.erase(it);
-    m_bytes = m_canvasBytes + m_paintBytes;
+    m_bytes = m_canvasBytes + m_paintBytes + m_sourceBytes;
 }
 
 void CanvasElements::recount(Canvas& canvas)
@@ -174,7 +174,7 @@ void CanvasElements::recount(Canvas& canvas)
         return;
     m_canvasBytes = m_canvasBytes - canvas.countedBytes + bytes;
     canvas.countedBytes = bytes;
-    m_bytes = m_canvasBytes + m_paintBytes;
+    m_bytes = m_canvasBytes + m_paintBytes + m_sourceBytes;
 }
 
 void CanvasElements::countPaints()
@@ -182,7 +182,7 @@ void CanvasElements::countPaints()
     m_paintBytes = 0;
     for (const auto& [id, paint] : m_paints)
         m_paintBytes += paint.bytes + sizeof(paint) + 32;
-    m_bytes = m_canvasBytes + m_paintBytes;
+    m_bytes = m_canvasBytes + m_paintBytes + m_sourceBytes;
 }
 
 void CanvasElements::logOnce(bool& logged, const std::string& line)
@@ -534,8 +534,7 @@ CanvasElements::Source CanvasElements::sourceAt(duk_context* c, duk_idx_t index)
         auto url = address && !address->empty() ? m_bindings.host().resolve(*address) : std::nullopt;
         if (!url)
             return source;
-        // At its own size, whatever size the page shows it at.
-        source.image = m_bindings.host().fullSizePixels(*url);
+        source.image = sourcePixels(*url);
         if (!source.image)
             return source;
         source.width = source.image->width();
@@ -554,6 +553,24 @@ CanvasElements::Source CanvasElements::sourceAt(duk_context* c, duk_idx_t index)
     if (canvas.shown && canvas.bitmap)
         source.canvas = &canvas;
     return source;
+}
+
+std::shared_ptr<const CoreGraphics::Image> CanvasElements::sourcePixels(const std::string& url)
+{
+    if (auto it = m_sourcePixels.find(url); it != m_sourcePixels.end())
+        return it->second;
+    // At its own size, whatever size the page shows it at (made now if the page has let them go).
+    auto pixels = m_bindings.host().fullSizePixels(url);
+    if (!pixels)
+        return nullptr;
+    if (m_sourcePixels.size() >= MaximumSourcePictures) {
+        m_sourcePixels.clear();
+        m_sourceBytes = 0;
+    }
+    m_sourcePixels.emplace(url, pixels);
+    m_sourceBytes += size_t(pixels->width()) * size_t(pixels->height()) * 4;
+    m_bytes = m_canvasBytes + m_paintBytes + m_sourceBytes;
+    return pixels;
 }
 
 uint8_t* CanvasElements::pushImageData(duk_context* c, int width, int height)

@@ -209,14 +209,16 @@ public:
             if (isCanvas(replaced)) {
                 // What a canvas shows is asked for only when it is painted.
                 clipped(replaced.owner, replaced.rect, true, [&] {
-                    auto image = m_canvases ? m_canvases(*m_tree.boxes[size_t(replaced.owner)].element) : nullptr;
+                    auto image =
+                        m_canvases ? m_canvases(*m_tree.boxes[size_t(replaced.owner)].element) : nullptr;
                     if (image)
                         paintReplaced(m_context, replaced, Picture::ofImage(std::move(image)).get());
                 });
             } else {
                 clipped(
                     replaced.owner, replaced.rect, true,
-                    [&] { paintReplaced(m_context, replaced, replaced.picture.get()); }, replaced.picture.get());
+                    [&] { paintReplaced(m_context, replaced, replaced.picture.get()); },
+                    replaced.picture.get());
             }
             break;
         }

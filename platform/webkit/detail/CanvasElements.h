@@ -15,9 +15,9 @@
 // logged once a page); each bitmap's pixels, paths and saved states, and what the gradients and
 // patterns script holds keep, count against the page's memory budget with its heap (and so its
 // frame tree's): a bitmap that the budget cannot take is counted as asked for, which stops the
-// page's script as any allocation past the budget does (with its one line), and is not made. Drawing calls run
-// inside the page's script entries and so count as its script time; each one's own cost is
-// bounded by Canvas2D's bounds, whose refusals the page logs once each.
+// page's script as any allocation past the budget does (with its one line), and is not made. Drawing calls
+// run inside the page's script entries and so count as its script time; each one's own cost is bounded by
+// Canvas2D's bounds, whose refusals the page logs once each.
 #pragma once
 
 #include "platform/graphics/Canvas2D.h"
@@ -125,6 +125,8 @@ private:
     // for anything else. Nothing to draw leaves both image and canvas null.
     Source sourceAt(duk_context* c, duk_idx_t index);
     bool isSameOrigin(const std::string& url);
+    // The pixels of the picture at `url` at its own size (sourcePixels keeps them), or null.
+    std::shared_ptr<const CoreGraphics::Image> sourcePixels(const std::string& url);
     // A gradient or pattern object made for script, and the one at `index`.
     void pushPaint(duk_context* c, Paint paint, void* prototype);
     Paint* paintAt(duk_context* c, duk_idx_t index);
@@ -143,6 +145,12 @@ private:
     uint32_t m_nextPaint = 1;
     size_t m_canvasBytes = 0;
     size_t m_paintBytes = 0;
+    // The pictures drawn, at their own size: a drawing drawn again each frame would otherwise have
+    // its pictures decoded again after each paint that does not show them (the page lets such
+    // pixels go). At most MaximumSourcePictures (then all are let go), counted with the canvases.
+    static constexpr size_t MaximumSourcePictures = 32;
+    std::unordered_map<std::string, std::shared_ptr<const CoreGraphics::Image>> m_sourcePixels;
+    size_t m_sourceBytes = 0;
     size_t m_bytes = 0;
     void* m_contextProto = nullptr;
     void* m_gradientProto = nullptr;

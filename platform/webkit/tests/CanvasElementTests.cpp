@@ -207,6 +207,29 @@ TEST_F(CanvasElementTest, APictureOfAnotherOriginTaintsTheCanvas)
         EXPECT_EQ(run(std::string("attempt(function (x) { ") + row.draw + "; })"), row.read) << row.name;
 }
 
+// A picture is drawn into a canvas at its own size, whatever size the page shows it at (its
+// pixels are decoded at the size shown) and after paints that no longer show it.
+TEST_F(CanvasElementTest, APictureIsDrawnAtItsOwnSizeWhateverThePageShows)
+{
+    std::vector<uint32_t> stripes(64);
+    for (size_t i = 0; i < stripes.size(); ++i)
+        stripes[i] = i % 2 ? 0xff0000ff : 0xffff0000; // red and blue columns, a pixel each
+    client.resources["http://127.0.0.1:8080/ads/stripes.png"] =
+        CoreGraphics::Image::fromPixels(8, 8, stripes, true)->pngData()->toString();
+    load("<img id=small src=stripes.png style=\"width:2px;height:2px\"><canvas id=c width=8 "
+         "height=8></canvas>");
+    run("var small = document.getElementById('small'), x = document.getElementById('c').getContext('2d');"
+        "function drawn() { x.clearRect(0, 0, 8, 8); x.drawImage(small, 0, 0);"
+        "  return [2, 3].map(function (at) {"
+        "    return Array.prototype.join.call(x.getImageData(at, 4, 1, 1).data, ':'); }).join(); }");
+    ASSERT_TRUE(page.picture());
+    EXPECT_EQ(run("drawn()"), "255:0:0:255,0:0:255:255") << "shown at 2 x 2";
+    run("small.style.display = 'none'");
+    ASSERT_TRUE(page.picture());
+    ASSERT_TRUE(page.picture());
+    EXPECT_EQ(run("drawn()"), "255:0:0:255,0:0:255:255") << "no longer shown";
+}
+
 // A canvas past the pixel bound gets no context (as the phone's web view refused one), logged
 // once for the page however many ask; one within it gets its context.
 TEST_F(CanvasElementTest, ACanvasPastThePixelBoundGetsNoContextLoggedOnce)
@@ -248,7 +271,8 @@ TEST_F(CanvasElementTest, CanvasesCountInTheFrameTreesMemory)
     std::vector<std::string> stops;
     std::unique_ptr<Page> pages[2];
     auto tree = std::make_shared<FrameTreeBudget>(
-        FrameTreeBudget::Limits{.scriptTime = std::chrono::seconds(30), .scriptWindow = std::chrono::seconds(30)},
+        FrameTreeBudget::Limits{.scriptTime = std::chrono::seconds(30),
+                                .scriptWindow = std::chrono::seconds(30)},
         FrameTreeBudget::Tree{[&](const std::string& reason) { stops.push_back(reason); },
                               [&] { return pages[0]->memoryBytes() + pages[1]->memoryBytes(); },
                               {}});
