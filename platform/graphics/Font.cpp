@@ -7,6 +7,7 @@
 #include <pango/pangocairo.h>
 
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -25,6 +26,8 @@ struct Font::Impl {
     Float descender = 0;
     Float capHeight = 0;
     Float xHeight = 0;
+    Float emAscent = 0;
+    Float emDescent = 0;
 
     Impl(FontFamily f, bool b, bool i, Float s) : family(f), bold(b), italic(i), size(s)
     {
@@ -78,6 +81,24 @@ struct Font::Impl {
             };
             capHeight = height(HB_OT_METRICS_TAG_CAP_HEIGHT, 'H');
             xHeight = height(HB_OT_METRICS_TAG_X_HEIGHT, 'x');
+            // The typographic ascender and descender (OS/2 sTypoAscender, sTypoDescender at bytes
+            // 68 and 70), or the line's ascent and descent scaled to the em.
+            hb_blob_t* os2 = hb_face_reference_table(hb_font_get_face(unscaled), HB_TAG('O', 'S', '/', '2'));
+            unsigned length = 0;
+            const auto* table = reinterpret_cast<const unsigned char*>(hb_blob_get_data(os2, &length));
+            if (table && length >= 72) {
+                auto signedAt = [&](unsigned at) {
+                    return Float(int16_t(uint16_t(table[at] << 8 | table[at + 1])));
+                };
+                emAscent = signedAt(68) / unitsPerEm * size;
+                emDescent = -signedAt(70) / unitsPerEm * size;
+            }
+            hb_blob_destroy(os2);
+            if (!(emAscent > 0) || emDescent < 0) {
+                Float line = ascender - descender;
+                emAscent = line > 0 ? ascender / line * size : size;
+                emDescent = line > 0 ? -descender / line * size : 0;
+            }
             hb_font_destroy(unscaled);
             g_object_unref(font);
         });
@@ -146,6 +167,18 @@ Float Font::descender() const
 {
     m_impl->loadMetrics();
     return m_impl->descender;
+}
+
+Float Font::emAscent() const
+{
+    m_impl->loadMetrics();
+    return m_impl->emAscent;
+}
+
+Float Font::emDescent() const
+{
+    m_impl->loadMetrics();
+    return m_impl->emDescent;
 }
 
 Float Font::lineHeight() const

@@ -37,6 +37,10 @@ public:
     Float lineHeight() const;
     Float capHeight() const;
     Float xHeight() const;
+    // The em square's parts above and below the baseline (both positive), from the face's
+    // typographic ascender and descender: where a canvas's "top" and "bottom" baselines lie.
+    Float emAscent() const;
+    Float emDescent() const;
 
     const _PangoFontDescription* description() const;
 

@@ -55,7 +55,7 @@ Display displayOf(const Element& element, const BoxStyle& style)
         return Display::None;
     if (tag == "br")
         return Display::Break;
-    if (tag == "img")
+    if (tag == "img" || tag == "canvas")
         return Display::Image;
     if (tag == "iframe")
         return Display::Frame;

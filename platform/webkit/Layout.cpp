@@ -184,9 +184,9 @@ Element* Layout::elementAt(CoreGraphics::Point point) const
     return const_cast<Element*>(detail::elementPaintedAt(*m_tree, point));
 }
 
-void Layout::paint(CoreGraphics::Context& context) const
+void Layout::paint(CoreGraphics::Context& context, const CanvasSource& canvases) const
 {
-    detail::paintLaidOut(*m_tree, context);
+    detail::paintLaidOut(*m_tree, context, canvases);
 }
 
 } // namespace WebKit

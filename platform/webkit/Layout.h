@@ -31,7 +31,8 @@
 
 namespace CoreGraphics {
 class Context;
-}
+class Image;
+} // namespace CoreGraphics
 
 namespace WebKit {
 
@@ -47,6 +48,8 @@ public:
     // The picture the page has for an <img> source or a background image's url (Picture.h), or
     // null while it has none.
     using PictureSource = std::function<std::shared_ptr<Picture>(const std::string& url)>;
+    // What a canvas element shows at the time it is painted, or null for nothing.
+    using CanvasSource = std::function<std::shared_ptr<const CoreGraphics::Image>(const Element& canvas)>;
 
     // `viewport` is the web view's size: the width lines wrap at and the initial containing
     // block of absolute and fixed boxes. `styles` is the page's cascade; without it elements
@@ -75,8 +78,9 @@ public:
     // The topmost element painted at `point` (document coordinates), or null.
     Element* elementAt(CoreGraphics::Point point) const;
     // Draws the document at the context's origin in document coordinates; only what lies
-    // within the context's clip is drawn.
-    void paint(CoreGraphics::Context& context) const;
+    // within the context's clip is drawn. Canvas elements show what `canvases` gives for them
+    // then (scaled to their content box as pictures are).
+    void paint(CoreGraphics::Context& context, const CanvasSource& canvases = {}) const;
 
 private:
     struct Tree;

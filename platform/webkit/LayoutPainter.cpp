@@ -4,6 +4,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Path.h"
 #include "platform/graphics/TextLayout.h"
+#include "platform/webkit/Element.h"
 #include "platform/webkit/Picture.h"
 
 #include <algorithm>
@@ -110,15 +111,16 @@ void paintBox(Context& context, const Rect& rect, const LaidOut::Look& box)
         paintBorder(context, rect, box, radius);
 }
 
-void paintReplaced(Context& context, const LaidOut::Replaced& replaced)
+// `picture`: what the replaced box shows (its picture, or a canvas's bitmap).
+void paintReplaced(Context& context, const LaidOut::Replaced& replaced, Picture* picture)
 {
     if (replaced.control) {
         paintControl(context, replaced.rect, *replaced.control);
     } else if (replaced.frame) {
         context.setStrokeColor(kFrameOutline);
         context.strokeRectWithWidth(replaced.rect.insetBy(0.5, 0.5), 1);
-    } else if (replaced.picture) {
-        auto image = replaced.picture->pixelsFor(devicePixels(context, replaced.rect.size));
+    } else if (picture) {
+        auto image = picture->pixelsFor(devicePixels(context, replaced.rect.size));
         if (!image)
             return;
         // Images draw with their first row at the rectangle's bottom edge: flip so the picture
@@ -171,8 +173,8 @@ void paintText(Context& context, const LaidOut::TextRun& run)
 // it, and not clipped away) is kept: it may show next.
 class ItemPainter {
 public:
-    ItemPainter(const LaidOut& tree, Context& context)
-        : m_tree(tree), m_context(context), m_visible(context.clipBoundingBox()),
+    ItemPainter(const LaidOut& tree, Context& context, const Layout::CanvasSource& canvases)
+        : m_tree(tree), m_context(context), m_canvases(canvases), m_visible(context.clipBoundingBox()),
           m_near(m_visible.insetBy(-m_visible.width(), -m_visible.height()))
     {
     }
@@ -204,9 +206,20 @@ public:
             break;
         case PaintKind::Replaced: {
             const auto& replaced = m_tree.replaced[size_t(item.index)];
-            clipped(
-                replaced.owner, replaced.rect, true, [&] { paintReplaced(m_context, replaced); },
-                replaced.picture.get());
+            if (isCanvas(replaced)) {
+                // What a canvas shows is asked for only when it is painted.
+                clipped(replaced.owner, replaced.rect, true, [&] {
+                    auto image =
+                        m_canvases ? m_canvases(*m_tree.boxes[size_t(replaced.owner)].element) : nullptr;
+                    if (image)
+                        paintReplaced(m_context, replaced, Picture::ofImage(std::move(image)).get());
+                });
+            } else {
+                clipped(
+                    replaced.owner, replaced.rect, true,
+                    [&] { paintReplaced(m_context, replaced, replaced.picture.get()); },
+                    replaced.picture.get());
+            }
             break;
         }
         case PaintKind::Text: {
@@ -218,6 +231,13 @@ public:
     }
 
 private:
+    // A canvas shows what it has drawn when it is painted, not a picture laid out.
+    bool isCanvas(const LaidOut::Replaced& replaced) const
+    {
+        const Element* element = m_tree.boxes[size_t(replaced.owner)].element;
+        return !replaced.frame && !replaced.control && element && element->hasTag("canvas");
+    }
+
     void paintBoxItem(int index)
     {
         const auto& box = m_tree.boxes[size_t(index)];
@@ -263,6 +283,7 @@ private:
 
     const LaidOut& m_tree;
     Context& m_context;
+    const Layout::CanvasSource& m_canvases;
     Rect m_visible;
     Rect m_near;
     int m_transparentDepth = 0; // within a group of no opacity: nothing shows
@@ -270,13 +291,13 @@ private:
 
 } // namespace
 
-void paintLaidOut(const LaidOut& tree, Context& context)
+void paintLaidOut(const LaidOut& tree, Context& context, const Layout::CanvasSource& canvases)
 {
     if (tree.canvas) {
         context.setFillColor(*tree.canvas);
         context.fillRect(context.clipBoundingBox().unionWith(Rect({0, 0}, tree.content)));
     }
-    ItemPainter painter(tree, context);
+    ItemPainter painter(tree, context, canvases);
     for (const auto& item : tree.order)
         painter.paint(item);
 }

@@ -228,6 +228,10 @@ public:
     }
     std::vector<std::pair<std::string, std::string>> computedStyle(const Element& element) override;
     CoreGraphics::Point scrollPosition() override { return m_client.pageScrollPosition(m_page); }
+    std::shared_ptr<const CoreGraphics::Image> fullSizePixels(const std::string& url) override
+    {
+        return m_pictures.ownSizePixels(url);
+    }
     bool startTimer(int id, double seconds, bool repeats) override;
     void cancelTimer(int id) override { m_timers.cancel(id); }
     void submitForm(Element& form) override { m_input.submit(form, nullptr); }
@@ -301,6 +305,15 @@ private:
 
     bool markStarted(Element& script);
     void requestFrame(Element& frame);
+    // A video's poster is fetched (without events, as a background's picture) for the canvases
+    // that draw the video.
+    void fetchPoster(Element& video)
+    {
+        if (auto poster = video.attribute("poster"); poster && !poster->empty()) {
+            m_pictures.pictureFor(*poster);
+            m_pictures.askForWanted();
+        }
+    }
     void fetchStyleSheet(const std::string& url,
                          std::function<void(std::optional<std::string>, std::shared_ptr<void>)> done);
     // A token the load event waits for while it lives (none once the page has loaded).
@@ -664,7 +677,7 @@ void Page::Impl::nodeInserted(Node& node)
         std::string_view tag = element.tagName();
         bool link = tag == "link";
         styles = styles || link || tag == "style";
-        if (link || tag == "script" || tag == "iframe" || tag == "img" || tag == "body")
+        if (link || tag == "script" || tag == "iframe" || tag == "img" || tag == "video" || tag == "body")
             elements.push_back(std::static_pointer_cast<Element>(element.shared_from_this()));
         return true;
     });
@@ -685,6 +698,8 @@ void Page::Impl::nodeInserted(Node& node)
             m_bindings->bodyHandlerChanged(*element);
         } else if (element->hasTag("link")) {
             m_styles.linkChanged(*element, m_document->url());
+        } else if (element->hasTag("video")) {
+            fetchPoster(*element);
         } else {
             m_pictures.sourceChanged(*element, true);
         }
@@ -708,6 +723,8 @@ void Page::Impl::attributeChanged(Element& element, std::string_view name)
         m_bindings->bodyHandlerChanged(element);
     if ((name == "href" || name == "rel") && element.hasTag("link") && m_document->isConnected(element))
         m_styles.linkChanged(element, m_document->url());
+    if (name == "poster" && element.hasTag("video"))
+        fetchPoster(element);
     if (name != "src")
         return;
     if (element.hasTag("iframe"))
@@ -912,7 +929,7 @@ void Page::Impl::paint(CoreGraphics::Context& context)
     auto began = threadCpuTime();
     // The pictures shown are decoded as they are painted, taking what the turn's layouts may.
     m_pictures.beginPaint(turnsLayoutShare());
-    laidOut.paint(context);
+    laidOut.paint(context, [this](const Element& canvas) { return m_bindings->canvasPicture(canvas); });
     const PictureStore::Painted painted = m_pictures.endPaint();
     if (painted.making > std::chrono::steady_clock::duration::zero()) {
         PageTurn::addLayoutTime(painted.making, m_settings.limits.scriptTimePerTurn);

@@ -46,6 +46,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -136,6 +137,14 @@ inline constexpr std::chrono::milliseconds LayoutTimeLimit{2000};
 // pages that each keep under the limit alone would together hold the loop). What the parser
 // puts in, a tap or an image arriving is not the scripts' doing and does not count.
 inline constexpr std::chrono::seconds RenderTimeWindow{5};
+
+// A canvas's bitmap has at most this many pixels; a canvas larger than that gets no context
+// (getContext answers null, logged once a page), as the phone's web view of the app's time
+// refused canvases past about five megapixels (on the devices with 256 MB of memory and more;
+// three on the smaller ones). It is 20 MB of pixels: room for a full-screen tablet banner at
+// twice its size (2048 x 1536 is three megapixels), more than half of what an ad's frame tree
+// may hold (FrameTreeBudget::Limits::memoryBytes), whose bound counts every bitmap besides.
+inline constexpr int64_t CanvasPixelLimit = 5 * 1024 * 1024;
 
 // Proxies of other pages' objects a page's script may hold at a time (its `parent` and `top` of
 // its own origin, and what it reads from them: WindowProxies). An honest frame holds a few (the

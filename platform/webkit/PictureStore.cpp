@@ -47,7 +47,7 @@ PictureStore::PictureStore(Client client, std::shared_ptr<FrameTreeBudget> tree)
     : m_client(std::move(client)), m_tree(std::move(tree))
 {
     m_ledger->mayMake = [this] {
-        return !m_madeInPaint || std::chrono::steady_clock::now() < m_paintDeadline;
+        return m_forCanvas || !m_madeInPaint || std::chrono::steady_clock::now() < m_paintDeadline;
     };
     m_ledger->makeRoom = [this](size_t bytes) { return makeRoom(bytes); };
     m_ledger->made = [this](std::chrono::steady_clock::duration took) {
@@ -220,6 +220,17 @@ std::optional<CoreGraphics::Size> PictureStore::naturalSizeOf(const Element& ima
     if (it == m_pictures.end() || !it->second)
         return std::nullopt;
     return it->second->naturalSize();
+}
+
+std::shared_ptr<const CoreGraphics::Image> PictureStore::ownSizePixels(const std::string& url)
+{
+    auto it = m_pictures.find(url);
+    if (it == m_pictures.end() || !it->second)
+        return nullptr;
+    m_forCanvas = true;
+    auto pixels = it->second->pixelsFor(it->second->naturalSize());
+    m_forCanvas = false;
+    return pixels;
 }
 
 void PictureStore::beginPaint(std::chrono::steady_clock::duration share)

@@ -3,6 +3,7 @@
 #include "platform/foundation/String.h"
 #include "platform/webkit/Element.h"
 #include "platform/webkit/Picture.h"
+#include "platform/webkit/detail/CanvasSize.h"
 #include "platform/webkit/detail/FormControls.h"
 
 namespace WebKit::detail {
@@ -55,9 +56,14 @@ Size ReplacedContent::replacedSize(const Element& element, const BoxStyle& style
     std::optional<Float> height =
         specifiedContent(style, CssProperty::Height, std::nullopt, edges.vertical());
     Size natural = frame ? kDefaultFrameSize : Size{};
-    if (!frame)
+    if (!frame && element.hasTag("canvas")) {
+        // A canvas is as large as its bitmap, which its width and height attributes give.
+        CanvasSize bitmap = canvasSizeOf(element);
+        natural = {Float(bitmap.width), Float(bitmap.height)};
+    } else if (!frame) {
         if (auto picture = m_context.pictureOf(element))
             natural = picture->naturalSize();
+    }
     SizeLimits across =
         limitsOf(style, CssProperty::MinWidth, CssProperty::MaxWidth, available, edges.horizontal());
     SizeLimits down =

@@ -4,6 +4,7 @@
 #include "platform/webkit/Document.h"
 #include "platform/webkit/PageTurn.h"
 #include "platform/webkit/detail/AnimationFrames.h"
+#include "platform/webkit/detail/CanvasElements.h"
 #include "platform/webkit/detail/MediaElements.h"
 #include "platform/webkit/detail/MediaQueries.h"
 #include "platform/webkit/detail/PageHistory.h"
@@ -108,6 +109,9 @@ ScriptBindings::ScriptBindings(ScriptHeap& heap, ScriptHost& host)
     installForms();
     m_requests = std::make_unique<XmlHttpRequestBindings>(*this);
     m_storage = std::make_unique<StorageBindings>(*this);
+    m_canvases = std::make_unique<CanvasElements>(*this);
+    // What the canvases keep counts against the page's budget with its heap.
+    m_heap.countAlso(m_canvases->memoryBytes());
 }
 
 ScriptBindings::~ScriptBindings() = default;
@@ -133,6 +137,7 @@ void ScriptBindings::makePrototypes()
     m_elementProto = keep("elementProto", m_nodeProto, false);
     m_imageProto = keep("imageProto", m_elementProto, false);
     m_mediaProto = keep("mediaProto", m_elementProto, false);
+    m_canvasProto = keep("canvasProto", m_elementProto, false);
     m_characterDataProto = keep("characterDataProto", m_nodeProto, false);
     m_documentProto = keep("documentProto", m_nodeProto, false);
     m_eventProto = keep("eventProto", nullptr, false);
@@ -253,6 +258,7 @@ void ScriptBindings::pushNode(Node* node)
         auto* element = static_cast<Element*>(node);
         prototype = element->hasTag("img")                                 ? m_imageProto
                     : element->hasTag("video") || element->hasTag("audio") ? m_mediaProto
+                    : element->hasTag("canvas")                            ? m_canvasProto
                                                                            : m_elementProto;
     } else if (node->type() == Node::Type::Document)
         prototype = m_documentProto;
@@ -405,6 +411,8 @@ void ScriptBindings::releaseWrapper(const Node* node, void* object)
     if (it != m_wrappers.end() && it->second.object == object) {
         m_wrappers.erase(it);
         countNativeBytes();
+        if (m_canvases)
+            m_canvases->wrapperReleased(node);
     }
 }
 
@@ -454,6 +462,11 @@ void ScriptBindings::viewChanged()
 void ScriptBindings::historyMoved(const std::string& stateJSON)
 {
     m_history->moved(stateJSON);
+}
+
+std::shared_ptr<const CoreGraphics::Image> ScriptBindings::canvasPicture(const Element& canvas)
+{
+    return m_canvases->pictureOf(canvas);
 }
 
 void ScriptBindings::reportFailure(const ScriptOutcome& outcome, std::string_view where)

@@ -9,8 +9,8 @@
 
 namespace WebKit::detail {
 
-// A colour as pages write it: a basic colour name, #rgb, #rrggbb, rgb(…) or rgba(…);
-// "transparent" is clear. Nothing for anything else.
+// A colour as pages write it: a CSS colour name, #rgb, #rrggbb, rgb(…), rgba(…), hsl(…) or
+// hsla(…); "transparent" is clear. Nothing for anything else.
 std::optional<CoreGraphics::Color> parseCssColor(std::string_view text);
 
 } // namespace WebKit::detail

@@ -6,6 +6,7 @@
 // piece painted under the point, blocks counting over their whole box.
 #pragma once
 
+#include "platform/webkit/Layout.h"
 #include "platform/webkit/detail/LaidOut.h"
 
 namespace CoreGraphics {
@@ -15,8 +16,9 @@ class Context;
 namespace WebKit::detail {
 
 // Draws the page at the context's origin in page coordinates; only what lies within the
-// context's clip is drawn.
-void paintLaidOut(const LaidOut& tree, CoreGraphics::Context& context);
+// context's clip is drawn. Canvas elements show what `canvases` gives for them.
+void paintLaidOut(const LaidOut& tree, CoreGraphics::Context& context,
+                  const Layout::CanvasSource& canvases = {});
 // The element painted on top at `point` (page coordinates), or null.
 const Element* elementPaintedAt(const LaidOut& tree, CoreGraphics::Point point);
 

@@ -78,6 +78,10 @@ public:
     void askForWanted();
     // An <img> element's picture's own size, if it has one (naturalWidth, naturalHeight).
     std::optional<CoreGraphics::Size> naturalSizeOf(const Element& image) const;
+    // The pixels of the picture at `url` (absolute) at its own size, for a canvas to draw from:
+    // made now if need be, whatever a paint's share (the script that draws pays with its time);
+    // counted as the picture's until a paint lets them go. Null while there is no picture there.
+    std::shared_ptr<const CoreGraphics::Image> ownSizePixels(const std::string& url);
 
     // Around a paint of the page: pixels made in it take `share` at most together (at least one
     // picture's are made), and what it neither showed nor kept is let go of at its end. endPaint
@@ -132,6 +136,7 @@ private:
     std::chrono::steady_clock::time_point m_paintDeadline;
     std::chrono::steady_clock::duration m_making{};
     bool m_madeInPaint = false;
+    bool m_forCanvas = false; // ownSizePixels is making pixels
     std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
 };
 

@@ -23,6 +23,10 @@
 #include <unordered_map>
 #include <vector>
 
+namespace CoreGraphics {
+class Image;
+}
+
 namespace Foundation {
 class URL;
 }
@@ -30,6 +34,7 @@ class URL;
 namespace WebKit {
 
 class AnimationFrames;
+class CanvasElements;
 class Document;
 class Element;
 class MediaElements;
@@ -95,6 +100,8 @@ public:
     // the host's startTimer and cancelTimer; `run` when it is due, `gone` when it is cancelled
     // without running (the page stopped its timers, or its run hit the time limit).
     int nativeTimer(std::function<void()> run, std::function<void()> gone);
+    // What a canvas element shows now (CanvasElements::pictureOf), for the page's paint.
+    std::shared_ptr<const CoreGraphics::Image> canvasPicture(const Element& canvas);
     // Reports a failed entry into script on the console ("error").
     void reportFailure(const ScriptOutcome& outcome, std::string_view where);
     // Fires a new event at `target`, an object of the heap other than a node's wrapper (the window
@@ -151,6 +158,8 @@ public:
     // The prototypes the binding families add to.
     void* documentPrototype() const { return m_documentProto; }
     void* mediaPrototype() const { return m_mediaProto; }
+    void* imagePrototype() const { return m_imageProto; }
+    void* canvasPrototype() const { return m_canvasProto; }
     void* eventPrototype() const { return m_eventProto; }
     static void pushString(duk_context* context, std::string_view text);
     // ToString of an argument.
@@ -249,6 +258,7 @@ private:
     void* m_elementProto = nullptr;
     void* m_imageProto = nullptr; // img elements', the Image constructor's prototype
     void* m_mediaProto = nullptr; // video and audio elements'
+    void* m_canvasProto = nullptr;
     void* m_characterDataProto = nullptr;
     void* m_documentProto = nullptr;
     void* m_eventProto = nullptr;
@@ -276,6 +286,7 @@ private:
     std::unique_ptr<MediaElements> m_media;
     std::unique_ptr<XmlHttpRequestBindings> m_requests;
     std::unique_ptr<StorageBindings> m_storage;
+    std::unique_ptr<CanvasElements> m_canvases;
 };
 
 } // namespace WebKit

@@ -13,6 +13,10 @@
 #include <string_view>
 #include <vector>
 
+namespace CoreGraphics {
+class Image;
+}
+
 namespace WebKit {
 
 class DocumentFragment;
@@ -81,6 +85,9 @@ public:
     virtual CoreGraphics::Point scrollPosition() = 0;
     // The own size of the picture an <img> element shows, in CSS pixels; none while it has none.
     virtual std::optional<CoreGraphics::Size> naturalSizeOf(const Element& image) = 0;
+    // The pixels of the picture at an absolute address (an img's src, a video's poster) at its own
+    // size, made now for a canvas to draw from; null while the page has none.
+    virtual std::shared_ptr<const CoreGraphics::Image> fullSizePixels(const std::string& url) = 0;
 
     // Timers on the main run loop; the bindings' runTimer(id) is called when one is due.
     // False when the page may have no more live timers (the timer is not made).
