@@ -938,7 +938,10 @@ void Page::Impl::paint(CoreGraphics::Context& context)
     }
     if (painted.deferred) // the rest on a later turn
         post([this] { m_client.pageNeedsDisplay(m_page); });
-    rendered(threadCpuTime() - began, std::exchange(m_paintForScript, false));
+    // Decoding the pictures shown is theirs, bounded by the turn's share above, not the scripts'
+    // doing: a carousel turning to a large slide is no runaway.
+    const auto painting = threadCpuTime() - began - painted.making;
+    rendered(std::max(painting, decltype(painting){}), std::exchange(m_paintForScript, false));
 }
 
 void Page::Impl::rendered(std::chrono::steady_clock::duration spent, bool forScript)

@@ -418,6 +418,14 @@ std::chrono::nanoseconds ScriptHeap::timeLeft() const
     return std::chrono::nanoseconds(std::max<int64_t>(0, m_deadline - steadyNanoseconds()));
 }
 
+void ScriptHeap::waitedOutItsTime()
+{
+    if (m_deadline == 0 || m_stopped || m_spent)
+        return;
+    m_deadline = std::min(m_deadline, steadyNanoseconds() - 1);
+    m_ceiling = m_deadline;
+}
+
 void ScriptHeap::checkStep(duk_context* context)
 {
     if (!m_inScript || !pastDeadline())

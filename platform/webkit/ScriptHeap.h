@@ -123,6 +123,10 @@ public:
     // What the running entry has left before its limit stops it (none when no script runs): how
     // long a native call it makes may wait for something (a synchronous request).
     std::chrono::nanoseconds timeLeft() const;
+    // A native call of the running entry waited all of what timeLeft() gave it: the wait was the
+    // script's own time, so its next check stops it at its limit, however long the thread waited
+    // for a processor before (which would otherwise move the limit on).
+    void waitedOutItsTime();
 
     // Runs `source` as global program code (declarations become globals).
     ScriptOutcome run(std::string_view source, std::string_view fileName = "script");

@@ -450,6 +450,7 @@ void XmlHttpRequestBindings::send(duk_context* c, Exchange& exchange, uint32_t i
             // The wait took what the entry had: its script stops as a runaway's does.
             exchange.state = Done;
             exchange.failed = true;
+            m_heap.waitedOutItsTime();
             m_heap.checkStep(c);
         }
         if (!request || !takeAnswer(id, answer)) {

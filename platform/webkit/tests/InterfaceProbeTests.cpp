@@ -2,9 +2,10 @@
 // (its page at http://127.0.0.1, a view of 500 x 337 CSS pixels at a pixel ratio of 1, which is
 // what its headless window gives): animation frames and the document's visibility, matchMedia
 // (its matching and the query text as written back), history, atob / btoa with their errors,
-// the state of a video or audio element nothing was decoded for, and the DOM's interfaces. The
-// expected answers were taken from a run of Debian's chromium (--headless --dump-dom) on a page
-// evaluating each expression as the test does; the test does not need it.
+// the state of a video or audio element nothing was decoded for, the DOM's interfaces, requests,
+// storage and canvases. The expected answers were taken from a run of Debian's chromium
+// (--headless --dump-dom) on a page evaluating each expression as the test does; the test does
+// not need it.
 #include "platform/webkit/Page.h"
 
 #include "platform/webkit/Document.h"
@@ -139,6 +140,28 @@ const ProbeRow ProbeRows[] = {
     {"typeof document.body.focus", "function"},
     {"'onclick' in document.body", "true"},
     {"document.body.attributes.length", "2"},
+    {"typeof document.body.blur", "function"},
+    {"(document.body.focus(), document.body.blur(), document.activeElement === document.body)", "true"},
+    {"document.elementFromPoint(1, 1).nodeName", "HTML"},
+    {"typeof scrollTo + ',' + typeof scrollBy", "function,function"},
+    {"(scrollTo(0, 0), scrollBy(0, 0), pageYOffset)", "0"},
+    // Requests, storage and canvases.
+    {"typeof XMLHttpRequest", "function"},
+    {"new XMLHttpRequest().readyState", "0"},
+    {"XMLHttpRequest.DONE", "4"},
+    {"new XMLHttpRequest().responseText", ""},
+    {"typeof localStorage.setItem", "function"},
+    {"(localStorage.setItem('probe', 1), typeof localStorage.getItem('probe') + "
+     "localStorage.getItem('probe'))",
+     "string1"},
+    {"(localStorage.removeItem('probe'), localStorage.getItem('probe'))", "null"},
+    {"sessionStorage.length", "0"},
+    {"typeof document.createElement('canvas').getContext", "function"},
+    {"document.createElement('canvas').getContext('2d').canvas.width", "300"},
+    {"document.createElement('canvas').getContext('webgl-none')", "null"},
+    {"(function(){var c=document.createElement('canvas'); return c.getContext('2d') === "
+     "c.getContext('2d')})()",
+     "true"},
 };
 
 } // namespace

@@ -143,10 +143,13 @@ TEST(AdPagesHoldings, WhatAnAdsPagesHoldTogetherHasOneBound)
         ASSERT_TRUE(server.start());
         html(server, "/page", row.page);
         html(server, "/holds", holds);
+        // The grown DOM is not shown: laying out megabytes of text would spend the ad's share of
+        // script time on a slow machine before its memory passed the bound.
         html(server, "/grows",
-             "<body><script>var text = new Array(1 << 16).join('x'); setInterval(function () {"
+             "<body><div id=kept style='display:none'></div><script>var text = new Array(1 << 16).join('x');"
+             " var kept = document.getElementById('kept'); setInterval(function () {"
              " for (var i = 0; i < 10; ++i) { var d = document.createElement('div');"
-             " d.appendChild(document.createTextNode(text + Math.random())); document.body.appendChild(d); }"
+             " d.appendChild(document.createTextNode(text + Math.random())); kept.appendChild(d); }"
              " }, 10)</script></body>");
         Testing::MemoryPeak peak;
         auto web = loading(server.url("/page"));

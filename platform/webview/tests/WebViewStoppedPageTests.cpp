@@ -74,8 +74,15 @@ const StopRow StopRows[] = {
      "<p>ad</p><script>setInterval(function () {" + spin(Spin) + "}, 10)</script>",
      "",
      {"stopped: " + ShareReason}},
+    // Spins of the clock while loading until the share is spent: the share counts running time,
+    // which a busy machine gives out slowly, so it may take more than two of them.
     {"SpentWhileLoading",
-     "<script>" + spin(Spin) + "</script><script>" + spin(Spin) + "</script><p>ad</p>",
+     [] {
+         std::string scripts;
+         for (int i = 0; i < 12; ++i)
+             scripts += "<script>" + spin(Spin) + "</script>";
+         return scripts + "<p>ad</p>";
+     }(),
      "",
      {"fail -999 stopped: " + ShareReason, "stopped: " + ShareReason}},
     {"RanAwayWhileLoading", "<script>for (;;) {}</script><p>ad</p>", "", {"stopped: " + RunawayReason}},

@@ -11,12 +11,14 @@
 #include "platform/webkit/Page.h"
 #include "platform/webkit/WebFrame.h"
 
+#include "testing/Creatives.h"
 #include "testing/HttpServer.h"
 #include "testing/LogCapture.h"
 #include "testing/ManualClock.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -411,5 +413,48 @@ TEST_F(XhrTest, AnswersCountInTheAdsLoads)
         [&] { return log.contains("its scripts and timers are stopped: its pages loaded more than 1 MB"); },
         10s));
 }
+
+// The libraries creatives are written with ask through XMLHttpRequest: jQuery's and Zepto's $.ajax
+// read a JSON file of the ad's own origin as JSON, and a file of another origin that does not let
+// the page read it reaches their error callback, nothing of it read.
+class XhrLibraryTest : public XhrTest, public testing::WithParamInterface<Testing::Creatives::Library> {};
+
+TEST_P(XhrLibraryTest, AjaxReadsAJsonFileOfTheAdsOriginAndFailsOneOfAnotherThatDoesNotAllowIt)
+{
+    const std::string library = Testing::Creatives::script(GetParam());
+    ASSERT_FALSE(library.empty());
+    answer(server, "GET", "/library.js", library, "application/javascript");
+    answer(server, "GET", "/offers.json", R"({"offers":[{"title":"Сезон 2","price":299}]})",
+           "application/json");
+    answer(other, "GET", "/offers.json", R"({"offers":[]})", "application/json");
+    const std::string script = "var said = []; function say(s) { said.push(s) }"
+                               "function ask(url, name) { $.ajax({ url: url, dataType: 'json',"
+                               "  success: function (data) { say(name + ' ' + data.offers.length + ' ' + "
+                               "data.offers[0].title + ' ' +"
+                               "    (data.offers[0].price + 1)) },"
+                               "  error: function (xhr, status) { say(name + ' error ' + status) } }) }"
+                               "$(function () { ask('/offers.json', 'own'); ask('" +
+                               other.url("/offers.json") + "', 'other') });";
+    const std::string page = "<html><head><script src=\"/library.js\"></script></head><body><script>" +
+                             script + "</script></body></html>";
+    answer(server, "GET", "/page", page, "text/html");
+    web = Foundation::Object::create<UIKit::WebView>(CoreGraphics::Rect{0, 0, 320, 50});
+    web->loadRequest(
+        Foundation::URLRequest::requestWithURL(Foundation::URL::fromString(server.url("/page"))));
+    ASSERT_TRUE(Foundation::RunLoop::main().runUntil(
+        [&] { return web->mainFrame().page() && !web->isLoading(); }, 20s));
+    Foundation::RunLoop::main().runUntil([&] { return std::stoul("0" + eval("said.length")) >= 2; }, 20s);
+    std::string lines = eval("said.sort().join('|')");
+    EXPECT_EQ(lines, "other error error|own 1 Сезон 2 300") << Testing::Creatives::name(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, XhrLibraryTest, testing::ValuesIn(Testing::Creatives::All),
+                         [](const testing::TestParamInfo<Testing::Creatives::Library>& info) {
+                             std::string name = Testing::Creatives::name(info.param);
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
 
 } // namespace XhrTesting

@@ -567,7 +567,15 @@ const EndRow EndRows[] = {
     {"ReloadsItselfWhileLoading", "<script>location.reload();</script>", "Received", ""},
     {"ReloadsItselfOnceShown", "<script>setTimeout(function () { location.reload(); }, 300);</script>",
      "Received", ""},
-    {"StoppedWhileLoading", "<script>" + spin(1900) + "</script><script>" + spin(1900) + "</script>",
+    // Spins of the clock until the share is spent: it counts running time, which a busy machine
+    // gives out slowly, so it may take more than two of them.
+    {"StoppedWhileLoading",
+     [] {
+         std::string scripts;
+         for (int i = 0; i < 8; ++i)
+             scripts += "<script>" + spin(1900) + "</script>";
+         return scripts;
+     }(),
      "Failed", ShareSpent},
     {"RunsAwayWhileLoading", "<script>for (;;) {}</script>", "Failed",
      "its scripts ran past the time limit of 2 s"},

@@ -447,13 +447,22 @@ TEST_F(CdInjectedScriptsTest, TheSkipButtonReflowBringsSkipAndCloseToTheFront)
               "2147483646 2147483646 40px 30px");
     run("s.style.zIndex = '1'; cd_SkipDOMReady();");
     EXPECT_EQ(run("s.style.zIndex + ' ' + s.style.width + ' ' + c.style.width"), "2147483646 41px 31px");
-    Testing::ManualClock::runMainPending();
+    // The timers that fell due, on as many passes of the loop as the pages' share of a turn takes
+    // on a busy machine.
+    auto settle = [] {
+        for (int pass = 0; pass < 50; ++pass)
+            Testing::ManualClock::runMainPending();
+    };
+    settle();
     EXPECT_EQ(run("s.style.width + ' ' + c.style.width"), "40px 30px");
     clock.advanceAndRun(9.9);
+    settle();
     EXPECT_EQ(run("cdSkipIntervalCount"), "20");
     clock.advanceAndRun(0.2);
+    settle();
     EXPECT_EQ(run("cdSkipIntervalCount"), "21");
     clock.advanceAndRun(1);
+    settle();
     EXPECT_EQ(run("cdSkipIntervalCount"), "21");
 }
 

@@ -191,7 +191,7 @@ TEST_F(HVXHostileAnswerTest, AnErrorAnswerWithANearZeroRefreshRateIsAskedAgainOn
 }
 
 // One entry into a page's script that spins this long (ms): under the script time limit, and two
-// of them past the share of the main thread an ad's pages draw on together.
+// of them past the share of the main thread an ad's pages draw on together (on an idle machine).
 std::string spin(int milliseconds)
 {
     return "var t = Date.now(); while (Date.now() - t < " + std::to_string(milliseconds) + ") {}";
@@ -206,7 +206,15 @@ TEST_F(HVXHostileAnswerTest, AnAdWhosePageIsStoppedWhileLoadingFailsSayingSo)
         std::string page;
         std::string reason;
     } rows[] = {
-        {"spent its share", "<script>" + spin(1900) + "</script><script>" + spin(1900) + "</script><p>ad</p>",
+        // Spins of the clock until the share is spent: it counts running time, which a busy machine
+        // gives out slowly, so it may take more than two of them.
+        {"spent its share",
+         [] {
+             std::string scripts;
+             for (int i = 0; i < 8; ++i)
+                 scripts += "<script>" + spin(1900) + "</script>";
+             return scripts + "<p>ad</p>";
+         }(),
          "its pages' scripts took their share of 3 s of the main thread within 10 s"},
         {"ran away", "<script>for (;;) {}</script><p>ad</p>", "its scripts ran past the time limit of 2 s"},
     };

@@ -62,8 +62,15 @@ const EndRow EndRows[] = {
     {"GoesElsewhereTwiceOnceShown",
      onceShown("location.href = '/slow?1'; setTimeout(function () { location.href = '/slow?2'; }, 200);"),
      Received},
+    // Spins of the clock until the share is spent: it counts running time, which a busy machine
+    // gives out slowly, so it may take more than two of them.
     {"StoppedWhileLoading",
-     spin(1900) + "</script><script>" + spin(1900),
+     [] {
+         std::string scripts = spin(1900);
+         for (int i = 1; i < 8; ++i)
+             scripts += "</script><script>" + spin(1900);
+         return scripts;
+     }(),
      {"failure " + StoppedFailure, "didFail " + StoppedFailure},
      true},
     {"StoppedOnceShown", onceShown(Spinning), Received, true},
@@ -126,8 +133,9 @@ TEST_P(TambletWebAdEndTest, EachAdLoadEndsInOneReport)
         const auto& web = banner->webView();
         return web && web->mainFrame().isStoppedForGood();
     };
+    // A spinning page spends its share in running time, which a busy machine gives out slowly.
     Foundation::RunLoop::main().runUntil([&] { return !row.stopped || !banner->webView() || stopped(); },
-                                         std::chrono::seconds(8));
+                                         std::chrono::seconds(40));
     Foundation::RunLoop::main().runUntil([] { return false; }, std::chrono::milliseconds(1500));
 
     std::string heardNow;

@@ -2019,72 +2019,65 @@ TEST(ShellProgramTest, AStoreThatCannotBeOpenedIsSaidAndTheWholeCatalogueFetched
 
 // A store damaged where SQLite sees nothing wrong (an empty file where it was, a table dropped,
 // every show gone under the catalogue's date) is said in the one line, moved aside, and the
-// next update brings the whole catalogue back, on every later run too.
-TEST(ShellProgramTest, AStoreDamagedWhereSQLiteSeesNothingWrongIsSaidAndTheWholeCatalogueFetchedAgain)
+// next update brings the whole catalogue back, on every later run too. A row each: each runs the
+// shell three times.
+struct DamageUnseenRow {
+    const char* name;
+    const char* sql; // run on the store; none: the file is emptied
+    const char* reason;
+};
+
+class DamageUnseenTest : public testing::TestWithParam<DamageUnseenRow> {};
+
+TEST_P(DamageUnseenTest, IsSaidAndTheWholeCatalogueFetchedAgain)
 {
-    const std::string first = Testing::TestEnvironment::makeTempDir("home");
-    ShellRun whole = runShell({"--home", first, "--port", "0", "--until-catalogue"});
+    const DamageUnseenRow& row = GetParam();
+    const std::string home = Testing::TestEnvironment::makeTempDir("home");
+    ShellRun whole = runShell({"--home", home, "--port", "0", "--until-catalogue"});
     ASSERT_EQ(whole.status, 0) << whole.out << whole.err;
-    const std::string inFolder = "/Library/Application Support/Kelmora";
-    const int64_t shows =
-        countInStoreFileAlone(first + inFolder + "/Storage.sqlite", "SELECT COUNT(*) FROM Artwork");
+    const std::string folder = home + "/Library/Application Support/Kelmora";
+    const std::string store = folder + "/Storage.sqlite";
+    const int64_t shows = countInStoreFileAlone(store, "SELECT COUNT(*) FROM Artwork");
     ASSERT_GT(shows, 0);
 
-    auto onFile = [](const std::string& sql) {
-        return [sql](const std::string& store) {
-            sqlite3* db = nullptr;
-            ASSERT_EQ(sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-            EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
-                << sqlite3_errmsg(db);
-            sqlite3_close(db);
-        };
-    };
-    struct Row {
-        const char* name;
-        std::function<void(const std::string& store)> damage;
-        const char* reason;
-    };
-    const Row rows[] = {
-        {"empty file",
-         [](const std::string& store) {
-             ASSERT_TRUE(Foundation::Data::fromString("").writeToFile(store, true));
-         },
-         "the file holds no store"},
-        {"table dropped", onFile("DROP TABLE Artwork"),
-         "the store lacks the table \"Artwork\" that it was written with"},
-        {"no show under the catalogue's date", onFile("DELETE FROM Artwork"),
-         "it holds no show, though the catalogue of "},
-    };
-    int copies = 0;
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        const std::string home = Testing::TestEnvironment::makeTempDir("copy-" + std::to_string(++copies));
-        std::filesystem::copy(first, home, std::filesystem::copy_options::recursive);
-        const std::string folder = home + inFolder;
-        const std::string store = folder + "/Storage.sqlite";
-        row.damage(store);
-
-        ShellRun damaged = runShell({"--home", home, "--until-catalogue"});
-        EXPECT_EQ(damaged.status, 0) << damaged.out << damaged.err;
-        const std::string said = "kelmora: the store " + store + " could not be used (" + row.reason;
-        EXPECT_THAT(damaged.err, HasSubstr(said));
-        EXPECT_EQ(damaged.err.find(said), damaged.err.rfind(said)) << "once";
-        EXPECT_THAT(damaged.err, HasSubstr("it was moved aside to " + folder + "/Storage.broken-"));
-        EXPECT_THAT(damaged.err, Not(HasSubstr("Update not needed")));
-        EXPECT_THAT(damaged.err, HasSubstr("GET /data/data_ru.zip 200"));
-        EXPECT_EQ(countInStoreFileAlone(store, "SELECT COUNT(*) FROM Artwork"), shows);
-
-        ShellRun later = runShell({"--home", home, "--until-catalogue"});
-        EXPECT_EQ(later.status, 0) << later.out << later.err;
-        EXPECT_THAT(later.err, Not(HasSubstr("kelmora: the store")));
-        EXPECT_EQ(countInStoreFileAlone(store, "SELECT COUNT(*) FROM Artwork"), shows);
-        size_t aside = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(folder))
-            aside += entry.path().filename().string().starts_with("Storage.broken-") &&
-                     entry.path().extension() == ".sqlite";
-        EXPECT_EQ(aside, 1u);
+    if (row.sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, row.sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    } else {
+        ASSERT_TRUE(Foundation::Data::fromString("").writeToFile(store, true));
     }
+
+    ShellRun damaged = runShell({"--home", home, "--until-catalogue"});
+    EXPECT_EQ(damaged.status, 0) << damaged.out << damaged.err;
+    const std::string said = "kelmora: the store " + store + " could not be used (" + row.reason;
+    EXPECT_THAT(damaged.err, HasSubstr(said));
+    EXPECT_EQ(damaged.err.find(said), damaged.err.rfind(said)) << "once";
+    EXPECT_THAT(damaged.err, HasSubstr("it was moved aside to " + folder + "/Storage.broken-"));
+    EXPECT_THAT(damaged.err, Not(HasSubstr("Update not needed")));
+    EXPECT_THAT(damaged.err, HasSubstr("GET /data/data_ru.zip 200"));
+    EXPECT_EQ(countInStoreFileAlone(store, "SELECT COUNT(*) FROM Artwork"), shows);
+
+    ShellRun later = runShell({"--home", home, "--until-catalogue"});
+    EXPECT_EQ(later.status, 0) << later.out << later.err;
+    EXPECT_THAT(later.err, Not(HasSubstr("kelmora: the store")));
+    EXPECT_EQ(countInStoreFileAlone(store, "SELECT COUNT(*) FROM Artwork"), shows);
+    size_t aside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        aside += entry.path().filename().string().starts_with("Storage.broken-") &&
+                 entry.path().extension() == ".sqlite";
+    EXPECT_EQ(aside, 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    ShellProgramTest, DamageUnseenTest,
+    testing::Values(DamageUnseenRow{"EmptyFile", nullptr, "the file holds no store"},
+                    DamageUnseenRow{"TableDropped", "DROP TABLE Artwork",
+                                    "the store lacks the table \"Artwork\" that it was written with"},
+                    DamageUnseenRow{"NoShowUnderTheCataloguesDate", "DELETE FROM Artwork",
+                                    "it holds no show, though the catalogue of "}),
+    [](const testing::TestParamInfo<DamageUnseenRow>& info) { return std::string(info.param.name); });
 
 // Preferences and the demo server's address file that cannot be read are moved aside, never
 // written over, each said in one line, and the run starts from the defaults.
