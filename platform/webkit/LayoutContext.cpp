@@ -8,9 +8,9 @@ namespace WebKit::detail {
 
 LayoutContext::LayoutContext(LaidOut& tree, const Layout::PictureSource& pictures,
                              const StyleResolver& styles, std::optional<std::chrono::milliseconds> timeLimit,
-                             size_t memoryLimit)
-    : m_tree(tree), m_pictures(pictures), m_styles(styles), m_controlFace(m_fonts.face(controlFont())),
-      m_memoryLimit(memoryLimit)
+                             size_t memoryLimit, const Layout::ElementPictureSource* elementPictures)
+    : m_tree(tree), m_pictures(pictures), m_elementPictures(elementPictures), m_styles(styles),
+      m_controlFace(m_fonts.face(controlFont())), m_memoryLimit(memoryLimit)
 {
     if (timeLimit)
         m_deadline = std::chrono::steady_clock::now() + *timeLimit;
@@ -18,6 +18,8 @@ LayoutContext::LayoutContext(LaidOut& tree, const Layout::PictureSource& picture
 
 std::shared_ptr<Picture> LayoutContext::pictureOf(const Element& element) const
 {
+    if (element.hasTag("svg"))
+        return m_elementPictures && *m_elementPictures ? (*m_elementPictures)(element) : nullptr;
     const std::string* src = element.attributeValue("src");
     return src && !src->empty() ? picture(*src) : nullptr;
 }

@@ -20,7 +20,8 @@ public:
     using Float = CoreGraphics::Float;
 
     LayoutContext(LaidOut& tree, const Layout::PictureSource& pictures, const StyleResolver& styles,
-                  std::optional<std::chrono::milliseconds> timeLimit, size_t memoryLimit = SIZE_MAX);
+                  std::optional<std::chrono::milliseconds> timeLimit, size_t memoryLimit = SIZE_MAX,
+                  const Layout::ElementPictureSource* elementPictures = nullptr);
 
     LaidOut& tree() { return m_tree; }
     StylePool& pool() { return m_pool; }
@@ -43,7 +44,7 @@ public:
     {
         return m_pictures ? m_pictures(url) : nullptr;
     }
-    // The picture an <img> element's src names, or null.
+    // The picture an <img> element's src names, or the one an inline <svg> draws; or null.
     std::shared_ptr<Picture> pictureOf(const Element& element) const;
 
     // Adds the element's box under `parent`, with its look, clip and stacking facts from its
@@ -77,6 +78,7 @@ private:
 
     LaidOut& m_tree;
     const Layout::PictureSource& m_pictures;
+    const Layout::ElementPictureSource* m_elementPictures;
     const StyleResolver& m_styles;
     StylePool m_pool;
     // What is learnt of the elements' ancestors: the document stays as it is while it is laid out.
