@@ -11,6 +11,9 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+
+#include <pthread.h>
+#include <time.h>
 #include <vector>
 
 #include <cairo.h>
@@ -31,8 +34,20 @@ template <class T> struct Bounded {
     std::optional<T> result;
 };
 
-// `work` on a thread of its own, waited for SvgDocument::TimeLimit at most; nothing when it ran
-// past (it then finishes unseen) or could not start, with `refusal` saying why.
+// The processor time a running thread has had.
+std::optional<std::chrono::nanoseconds> processorTime(clockid_t clock)
+{
+    timespec now{};
+    if (clock_gettime(clock, &now) != 0)
+        return std::nullopt;
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// `work` on a thread of its own, waited for until it has had SvgDocument::TimeLimit of a
+// processor's time, or SvgDocument::WaitLimit has passed; nothing when it ran past either (it
+// then finishes unseen) or could not start, with `refusal` saying why. Its processor time, not
+// the time passed, is what a document costs: on a busy machine an honest one waits for a
+// processor, and is not refused for that.
 template <class T> std::optional<T> runBounded(std::function<T()> work, std::string& refusal)
 {
     if (s_runaways.load() >= SvgDocument::MaximumRunaways) {
@@ -40,8 +55,9 @@ template <class T> std::optional<T> runBounded(std::function<T()> work, std::str
         return std::nullopt;
     }
     auto state = std::make_shared<Bounded<T>>();
+    std::optional<clockid_t> clock;
     try {
-        std::thread([state, work = std::move(work)] {
+        std::thread thread([state, work = std::move(work)] {
             T result = work();
             std::lock_guard lock(state->mutex);
             state->result = std::move(result);
@@ -49,18 +65,34 @@ template <class T> std::optional<T> runBounded(std::function<T()> work, std::str
             if (state->abandoned)
                 --s_runaways;
             state->finished.notify_one();
-        }).detach();
+        });
+        clockid_t id{};
+        if (pthread_getcpuclockid(thread.native_handle(), &id) == 0)
+            clock = id;
+        thread.detach();
     } catch (const std::system_error&) {
         refusal = "no thread could be started to draw it";
         return std::nullopt;
     }
+    const auto began = std::chrono::steady_clock::now();
     std::unique_lock lock(state->mutex);
-    if (!state->finished.wait_for(lock, SvgDocument::TimeLimit, [&] { return state->done; })) {
+    // The thread is there until it is done (it says so before it ends), so its clock reads.
+    while (!state->finished.wait_for(lock, std::chrono::milliseconds(5), [&] { return state->done; })) {
+        const auto waited = std::chrono::steady_clock::now() - began;
+        const auto spent = clock ? processorTime(*clock) : std::nullopt;
+        const bool tooLong = spent ? *spent > SvgDocument::TimeLimit : waited > SvgDocument::TimeLimit;
+        const bool waitedEnough = waited >= SvgDocument::WaitLimit;
+        if (!tooLong && !waitedEnough)
+            continue;
         state->abandoned = true;
         ++s_runaways;
         char text[96];
-        std::snprintf(text, sizeof text, "it takes longer than %lld ms to read or draw",
-                      static_cast<long long>(SvgDocument::TimeLimit.count()));
+        if (tooLong)
+            std::snprintf(text, sizeof text, "it takes longer than %lld ms to read or draw",
+                          static_cast<long long>(SvgDocument::TimeLimit.count()));
+        else
+            std::snprintf(text, sizeof text, "it was not read or drawn within %lld ms",
+                          static_cast<long long>(SvgDocument::WaitLimit.count()));
         refusal = text;
         return std::nullopt;
     }

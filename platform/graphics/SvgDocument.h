@@ -6,10 +6,10 @@
 // document is hostile input: it is refused when it is larger than MaximumBytes, when it does not
 // read (libxml2's limits refuse a billion-laughs entity and nesting past 256 levels), when it
 // declares a size beyond what a PNG or JPEG may be, or when reading or drawing it takes longer
-// than TimeLimit: librsvg cannot be stopped halfway, so it reads and draws on a thread of its
-// own that the caller waits for that long, and a document that runs past it is left to finish
-// there, unseen (no more than MaximumRunaways at once: past them every document is refused
-// until one has finished).
+// than TimeLimit of a processor's time (or WaitLimit in all): librsvg cannot be stopped halfway,
+// so it reads and draws on a thread of its own that the caller waits for that long, and a
+// document that runs past it is left to finish there, unseen (no more than MaximumRunaways at once: past them
+// every document is refused until one has finished).
 //
 //     auto read = CoreGraphics::SvgDocument::fromBytes(std::move(text));
 //     if (read.document)
@@ -33,9 +33,12 @@ public:
     // An SVG picture of a creative (an icon, a logo, a chart) is some kilobytes; past a megabyte
     // is what a hostile document takes to make drawing it cost seconds.
     static constexpr size_t MaximumBytes = 1 << 20;
-    // Reading a document, or drawing it once, takes at most this long on the caller's thread (an
-    // honest icon takes a few milliseconds; a large JPEG decodes in some tenths of a second).
+    // Reading a document, or drawing it once, may take this much of a processor's time (an
+    // honest icon takes a few milliseconds; a large JPEG decodes in some tenths of a second), and
+    // the caller waits for it this long at most (on a machine so busy that the drawing thread has
+    // a quarter of a processor or less, a document this costly is refused all the same).
     static constexpr std::chrono::milliseconds TimeLimit{250};
+    static constexpr std::chrono::milliseconds WaitLimit{1000};
     // Documents that ran past their time and are still being read or drawn, unseen.
     static constexpr int MaximumRunaways = 2;
     // A browser's size for a document that declares none, and for an inline <svg> of no size.

@@ -16,10 +16,18 @@ LayoutContext::LayoutContext(LaidOut& tree, const Layout::PictureSource& picture
         m_deadline = std::chrono::steady_clock::now() + *timeLimit;
 }
 
-std::shared_ptr<Picture> LayoutContext::pictureOf(const Element& element) const
+std::shared_ptr<Picture> LayoutContext::pictureOf(const Element& element, const BoxStyle* style)
 {
-    if (element.hasTag("svg"))
-        return m_elementPictures && *m_elementPictures ? (*m_elementPictures)(element) : nullptr;
+    if (element.hasTag("svg")) {
+        if (!m_elementPictures || !*m_elementPictures)
+            return nullptr;
+        auto made = m_elementPicturesMade.find(&element);
+        if (made != m_elementPicturesMade.end())
+            return made->second;
+        auto picture = (*m_elementPictures)(element, style ? style->color : CoreGraphics::Color{0, 0, 0, 1});
+        m_elementPicturesMade.emplace(&element, picture);
+        return picture;
+    }
     const std::string* src = element.attributeValue("src");
     return src && !src->empty() ? picture(*src) : nullptr;
 }

@@ -325,7 +325,8 @@ private:
     const detail::StyleResolver& styles(std::chrono::milliseconds limit);
     void fetch(const std::string& url, std::function<void(std::optional<std::string>)> then);
     // A picture's bytes, with the type its answer named.
-    void fetchPicture(const std::string& url, std::function<void(std::optional<std::string>, std::string)> then);
+    void fetchPicture(const std::string& url,
+                      std::function<void(std::optional<std::string>, std::string)> then);
     void post(std::function<void()> work);
     // `work` for a later turn: it runs only while the page is there and has not been
     // stopped since.
@@ -811,7 +812,8 @@ void Page::Impl::fetchPicture(const std::string& url,
         m_page, url,
         later([this, then = std::move(then)](std::optional<std::string> body, std::string mimeType) {
             if (PageTurn::isTaken())
-                post([then, body = std::move(body), mimeType = std::move(mimeType)] { then(body, mimeType); });
+                post(
+                    [then, body = std::move(body), mimeType = std::move(mimeType)] { then(body, mimeType); });
             else
                 then(std::move(body), std::move(mimeType));
         }));
@@ -868,7 +870,9 @@ const Layout& Page::Impl::layout()
             *m_document, m_settings.viewport,
             [this](const std::string& src) { return m_pictures.pictureFor(src); }, limit, &styles(limit),
             m_settings.limits.script.memoryBytes / 2,
-            [this](const Element& element) { return m_pictures.pictureOfElement(element); });
+            [this](const Element& element, const CoreGraphics::Color& color) {
+                return m_pictures.pictureOfElement(element, color);
+            });
         ++m_layoutsMade;
         m_layoutBytes = m_layout->memoryBytes();
         bool cut = !m_layout->isComplete();

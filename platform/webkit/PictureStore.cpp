@@ -218,11 +218,11 @@ void PictureStore::askForWanted()
     });
 }
 
-std::shared_ptr<Picture> PictureStore::pictureOfElement(const Element& svg)
+std::shared_ptr<Picture> PictureStore::pictureOfElement(const Element& svg, const CoreGraphics::Color& color)
 {
     // Serialised on every layout: the element's subtree may have changed in any way, and its
     // text is what a picture of it is kept by (a hash of it: a refused document keeps nothing).
-    auto serialised = detail::SvgSerializer::document(svg, CoreGraphics::SvgDocument::MaximumBytes);
+    auto serialised = detail::SvgSerializer::document(svg, CoreGraphics::SvgDocument::MaximumBytes, color);
     const size_t textHash = std::hash<std::string>{}(serialised.text);
     auto it = m_inline.find(&svg);
     if (it != m_inline.end() && it->second.element.lock().get() == &svg && it->second.textHash == textHash) {

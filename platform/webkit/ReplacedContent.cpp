@@ -66,7 +66,7 @@ Size ReplacedContent::replacedSize(const Element& element, const BoxStyle& style
         if (bitmap.width > 0 && bitmap.height > 0)
             ratio = natural.width / natural.height;
     } else if (!frame) {
-        if (auto picture = m_context.pictureOf(element)) {
+        if (auto picture = m_context.pictureOf(element, &style)) {
             natural = picture->naturalSize();
             ratio = picture->naturalRatio().value_or(0);
         } else if (element.hasTag("svg")) {

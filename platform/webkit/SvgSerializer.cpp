@@ -3,7 +3,10 @@
 #include "platform/webkit/Element.h"
 #include "platform/webkit/Text.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -191,14 +194,23 @@ bool leftOut(const Element& element)
            !isXmlName(element.tagName(), false);
 }
 
-void appendStartTag(std::string& out, const Element& element, bool root)
+void appendStartTag(std::string& out, const Element& element, const CoreGraphics::Color* rootColor)
 {
     out += '<';
     out += spelled(element.tagName(), ElementNames);
-    if (root)
+    if (rootColor) {
         out += " xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\"";
+        auto channel = [](double value) {
+            return std::to_string(int(std::lround(std::clamp(value, 0.0, 1.0) * 255)));
+        };
+        char alpha[16];
+        std::snprintf(alpha, sizeof alpha, "%.3f", std::clamp(rootColor->alpha, 0.0, 1.0));
+        out += " color=\"rgba(" + channel(rootColor->red) + "," + channel(rootColor->green) + "," +
+               channel(rootColor->blue) + "," + alpha + ")\"";
+    }
     for (const auto& [name, value] : element.attributes()) {
-        if (name == "xmlns" || name.starts_with("xmlns:") || !isXmlName(name, true))
+        if (name == "xmlns" || name.starts_with("xmlns:") || !isXmlName(name, true) ||
+            (rootColor && name == "color"))
             continue;
         out += ' ';
         out += spelled(name, AttributeNames);
@@ -210,14 +222,15 @@ void appendStartTag(std::string& out, const Element& element, bool root)
 
 } // namespace
 
-SvgSerializer::Serialised SvgSerializer::document(const Element& svg, size_t maxBytes)
+SvgSerializer::Serialised SvgSerializer::document(const Element& svg, size_t maxBytes,
+                                                  const CoreGraphics::Color& color)
 {
     Serialised result;
     std::string& out = result.text;
     // Each open element with the index of its next child.
     std::vector<std::pair<const Element*, size_t>> open;
     auto enter = [&](const Element& element) {
-        appendStartTag(out, element, open.empty());
+        appendStartTag(out, element, open.empty() ? &color : nullptr);
         if (element.children().empty()) {
             out += "/>";
             return;

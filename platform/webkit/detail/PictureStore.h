@@ -16,6 +16,7 @@
 // Main thread only.
 #pragma once
 
+#include "platform/graphics/Color.h"
 #include "platform/webkit/Picture.h"
 #include "platform/webkit/detail/ShownPicture.h"
 
@@ -82,10 +83,11 @@ public:
     // it has none, and one it has not asked for yet is fetched after the layout (askForWanted).
     std::shared_ptr<Picture> pictureFor(const std::string& source);
     void askForWanted();
-    // The picture an inline <svg> element shows: its subtree serialised to an SVG document,
+    // The picture an inline <svg> element shows: its subtree serialised to an SVG document (its
+    // currentColor `color`),
     // kept while the element's text stays the same (its pixels with it), made anew when it
     // changes; null when it is refused (said once for that text).
-    std::shared_ptr<Picture> pictureOfElement(const Element& svg);
+    std::shared_ptr<Picture> pictureOfElement(const Element& svg, const CoreGraphics::Color& color);
     // A layout ended: the inline pictures it did not ask for (their element gone or hidden) are
     // let go of.
     void laidOut();

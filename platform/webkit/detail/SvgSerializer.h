@@ -7,6 +7,8 @@
 // bound of bytes.
 #pragma once
 
+#include "platform/graphics/Color.h"
+
 #include <cstddef>
 #include <string>
 
@@ -22,7 +24,8 @@ public:
         std::string text;
         bool complete = true; // false: it grew past the bound, and the text stops there
     };
-    static Serialised document(const Element& svg, size_t maxBytes);
+    // `color`: the root's colour (what currentColor is), in place of its own color attribute.
+    static Serialised document(const Element& svg, size_t maxBytes, const CoreGraphics::Color& color);
 };
 
 } // namespace WebKit::detail

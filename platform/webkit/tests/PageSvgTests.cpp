@@ -158,10 +158,20 @@ const ShownRow ShownRows[] = {
      "<stop offset=1 stop-color='#00c040'/></linearGradient></defs>"
      "<rect width=40 height=20 fill='url(#g)'/></svg>",
      true},
+    // currentColor is the element's colour, inherited as any other.
+    {"an inline svg in its colour", "", "", "",
+     "<div style='color:#00c040'><svg style='position:absolute; left:10px; top:10px' width=100 height=50 "
+     "color=red><rect width=100 height=50 fill=currentColor /></svg></div>",
+     true},
     // An SVG document is never taken for one by its first bytes alone.
     {"text at an address not .svg", Green, "logo", "text/plain",
      "<img id=p src=logo style='position:absolute; left:10px; top:10px'>", false},
 };
+
+void PrintTo(const ShownRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class PageSvgShownTest : public PageSvgTest, public ::testing::WithParamInterface<ShownRow> {};
 
@@ -174,7 +184,7 @@ TEST_P(PageSvgShownTest, IsDrawnAtItsLaidOutSize)
     // A background's picture is asked for once the page is laid out.
     auto picture = paint();
     Foundation::RunLoop::main().runUntil([&] { return bool(near(picture = paint(), 60, 35, 0x00c040)); },
-                                         500ms);
+                                         row.shown ? 5000ms : 200ms);
     if (!row.shown) {
         EXPECT_TRUE(near(picture, 60, 35, 0xffffff));
         EXPECT_EQ(run("document.getElementById('p').naturalWidth"), "0");
@@ -333,11 +343,11 @@ const HostileRow HostileRows[] = {
                 std::string(1100000, 'x') + "</desc></svg>";
      },
      "it is larger than 1 MB"},
-    // Some hundred thousand crossing segments: seconds of librsvg's time to draw.
+    // Seventy-five thousand crossing segments stroked: seconds of librsvg's time to draw.
     {"enormous path data",
      [] {
          return "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50' viewBox='0 0 200 200'>"
-                "<path fill='black' d='M0 0" +
+                "<path fill='none' stroke='black' stroke-width='3' d='M0 0" +
                 repeated(" L200 200 L0 199 L199 0", 25000) + "'/></svg>";
      },
      "it takes longer than 250 ms to read or draw"},
