@@ -88,10 +88,10 @@ template <class T> std::optional<T> runBounded(std::function<T()> work, std::str
         ++s_runaways;
         char text[96];
         if (tooLong)
-            std::snprintf(text, sizeof text, "it takes longer than %lld ms to read or draw",
+            std::snprintf(text, sizeof text, "reading or drawing it takes longer than %lld ms",
                           static_cast<long long>(SvgDocument::TimeLimit.count()));
         else
-            std::snprintf(text, sizeof text, "it was not read or drawn within %lld ms",
+            std::snprintf(text, sizeof text, "reading or drawing it did not end within %lld ms",
                           static_cast<long long>(SvgDocument::WaitLimit.count()));
         refusal = text;
         return std::nullopt;

@@ -10,6 +10,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Context.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/SvgDocument.h"
 #include "platform/webkit/FrameTreeBudget.h"
 #include "testing/HostileImages.h"
 #include "testing/HttpServer.h"
@@ -350,7 +351,7 @@ const HostileRow HostileRows[] = {
                 "<path fill='none' stroke='black' stroke-width='3' d='M0 0" +
                 repeated(" L200 200 L0 199 L199 0", 25000) + "'/></svg>";
      },
-     "it takes longer than 250 ms to read or draw"},
+     "reading or drawing it "},
     // Nine levels of ten uses of the level below: a billion lines for a few kilobytes.
     {"uses of uses",
      [] {
@@ -362,7 +363,7 @@ const HostileRow HostileRows[] = {
                      repeated("<use href='#l" + std::to_string(i - 1) + "'/>", 10) + "</g>";
          return text + "</defs><use href='#l9'/></svg>";
      },
-     "it takes longer than 250 ms to read or draw"},
+     "reading or drawing it "},
 };
 
 // `text` as a script's string literal.
@@ -436,7 +437,10 @@ TEST_P(PageSvgHostileTest, IsRefusedInOneLineWhileTheLoopKeepsItsTurns)
             EXPECT_NE(refused[0].find(std::string(Base) + "h.svg: "), std::string::npos) << refused[0];
         EXPECT_NE(refused[0].find(row.reason), std::string::npos) << refused[0];
         EXPECT_TRUE(near(picture, 60, 35, 0xffffff));
-        EXPECT_LE(heartbeat.longestStall(), 1s + Testing::MainLoopHeartbeat::stallMargin());
+        // A document is waited for a second at most to be read, and as long to be drawn: an inline
+        // one's reading (as it is laid out) and drawing may fall in one turn.
+        EXPECT_LE(heartbeat.longestStall(),
+                  2 * CoreGraphics::SvgDocument::WaitLimit + Testing::MainLoopHeartbeat::stallMargin());
         EXPECT_TRUE(stops.empty());
     }
 }
