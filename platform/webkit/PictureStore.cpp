@@ -247,8 +247,7 @@ std::shared_ptr<Picture> PictureStore::pictureOfElement(const Element& svg, cons
         m_keptBytes += entry.picture->keptBytes();
     auto picture = entry.picture;
     m_inline.emplace(&svg, std::move(entry));
-    if (m_tree)
-        m_tree->memoryChanged();
+    m_inlineChanged = true; // told once the layout is done
     return picture;
 }
 
@@ -261,7 +260,7 @@ void PictureStore::forgetInline(InlineSvg& entry)
 
 void PictureStore::laidOut()
 {
-    bool forgot = false;
+    bool changed = std::exchange(m_inlineChanged, false);
     for (auto it = m_inline.begin(); it != m_inline.end();) {
         if (it->second.asked && !it->second.element.expired()) {
             it->second.asked = false;
@@ -270,9 +269,9 @@ void PictureStore::laidOut()
         }
         forgetInline(it->second);
         it = m_inline.erase(it);
-        forgot = true;
+        changed = true;
     }
-    if (forgot && m_tree)
+    if (changed && m_tree)
         m_tree->memoryChanged();
 }
 

@@ -147,6 +147,7 @@ private:
         bool asked = true;
     };
     std::unordered_map<const Element*, InlineSvg> m_inline;
+    bool m_inlineChanged = false; // what the inline pictures keep changed in the layout under way
     void forgetInline(InlineSvg& entry);
     std::unordered_set<std::string> m_requested;
     std::vector<std::string> m_wanted; // sources the layout met that were not asked for yet
