@@ -164,6 +164,13 @@ const ShownRow ShownRows[] = {
      "<div style='color:#00c040'><svg style='position:absolute; left:10px; top:10px' width=100 height=50 "
      "color=red><rect width=100 height=50 fill=currentColor /></svg></div>",
      true},
+    // What HTML takes and XML does not (quotes and brackets in values, names that are no XML
+    // names, text with & and <, scripts, HTML inside foreignObject) is escaped or left out.
+    {"an inline svg of markup XML must escape", "", "", "",
+     "<svg style='position:absolute; left:10px; top:10px' width=100 height=50><title>a &amp; b < c</title>"
+     "<rect width=100 height=50 fill='#00c040' data-x='\"q\" <t> &amp;' 1a=x x:y=z></rect>"
+     "<script>if (1 < 2) {}</script><foreignObject><div>&nbsp;html</div></foreignObject></svg>",
+     true},
     // An SVG document is never taken for one by its first bytes alone.
     {"text at an address not .svg", Green, "logo", "text/plain",
      "<img id=p src=logo style='position:absolute; left:10px; top:10px'>", false},
