@@ -55,7 +55,7 @@ Display displayOf(const Element& element, const BoxStyle& style)
         return Display::None;
     if (tag == "br")
         return Display::Break;
-    if (tag == "img" || tag == "canvas")
+    if (tag == "img" || tag == "canvas" || tag == "svg")
         return Display::Image;
     if (tag == "iframe")
         return Display::Frame;

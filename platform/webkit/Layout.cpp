@@ -33,8 +33,8 @@ class LayoutBuilder {
 public:
     LayoutBuilder(LaidOut& tree, const Layout::PictureSource& pictures,
                   std::optional<std::chrono::milliseconds> timeLimit, const StyleResolver& styles,
-                  size_t memoryLimit)
-        : m_context(tree, pictures, styles, timeLimit, memoryLimit)
+                  size_t memoryLimit, const Layout::ElementPictureSource& elementPictures)
+        : m_context(tree, pictures, styles, timeLimit, memoryLimit, &elementPictures)
     {
     }
 
@@ -132,13 +132,14 @@ struct Layout::Tree : detail::LaidOut {};
 
 Layout::Layout(const Document& document, CoreGraphics::Size viewport, PictureSource pictures,
                std::optional<std::chrono::milliseconds> timeLimit, const detail::StyleResolver* styles,
-               size_t memoryLimit)
+               size_t memoryLimit, ElementPictureSource elementPictures)
     : m_tree(std::make_unique<Tree>())
 {
     std::optional<detail::StyleResolver> builtIn;
     if (!styles)
         styles = &builtIn.emplace(viewport);
-    LayoutBuilder(*m_tree, pictures, timeLimit, *styles, memoryLimit).run(document, viewport);
+    LayoutBuilder(*m_tree, pictures, timeLimit, *styles, memoryLimit, elementPictures)
+        .run(document, viewport);
 }
 
 Layout::~Layout() = default;

@@ -19,6 +19,7 @@
 // not complete), so a document of any size costs the main loop at most that long and that much.
 #pragma once
 
+#include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
 
 #include <chrono>
@@ -50,14 +51,20 @@ public:
     using PictureSource = std::function<std::shared_ptr<Picture>(const std::string& url)>;
     // What a canvas element shows at the time it is painted, or null for nothing.
     using CanvasSource = std::function<std::shared_ptr<const CoreGraphics::Image>(const Element& canvas)>;
+    // The picture an element draws of itself (an inline <svg>, whose currentColor is `color`, its
+    // computed colour), or null.
+    using ElementPictureSource =
+        std::function<std::shared_ptr<Picture>(const Element& element, const CoreGraphics::Color& color)>;
 
     // `viewport` is the web view's size: the width lines wrap at and the initial containing
     // block of absolute and fixed boxes. `styles` is the page's cascade; without it elements
     // have the built-in style and their style attributes only. Past `memoryLimit` bytes of
-    // boxes and lines the rest is left out, as past the time limit.
+    // boxes and lines the rest is left out, as past the time limit. Without `elementPictures` an
+    // inline <svg> is laid out at its size and shows nothing.
     Layout(const Document& document, CoreGraphics::Size viewport, PictureSource pictures = {},
            std::optional<std::chrono::milliseconds> timeLimit = std::nullopt,
-           const detail::StyleResolver* styles = nullptr, size_t memoryLimit = SIZE_MAX);
+           const detail::StyleResolver* styles = nullptr, size_t memoryLimit = SIZE_MAX,
+           ElementPictureSource elementPictures = {});
     ~Layout();
     Layout(Layout&&) noexcept;
     Layout& operator=(Layout&&) noexcept;

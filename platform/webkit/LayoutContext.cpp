@@ -8,16 +8,26 @@ namespace WebKit::detail {
 
 LayoutContext::LayoutContext(LaidOut& tree, const Layout::PictureSource& pictures,
                              const StyleResolver& styles, std::optional<std::chrono::milliseconds> timeLimit,
-                             size_t memoryLimit)
-    : m_tree(tree), m_pictures(pictures), m_styles(styles), m_controlFace(m_fonts.face(controlFont())),
-      m_memoryLimit(memoryLimit)
+                             size_t memoryLimit, const Layout::ElementPictureSource* elementPictures)
+    : m_tree(tree), m_pictures(pictures), m_elementPictures(elementPictures), m_styles(styles),
+      m_controlFace(m_fonts.face(controlFont())), m_memoryLimit(memoryLimit)
 {
     if (timeLimit)
         m_deadline = std::chrono::steady_clock::now() + *timeLimit;
 }
 
-std::shared_ptr<Picture> LayoutContext::pictureOf(const Element& element) const
+std::shared_ptr<Picture> LayoutContext::pictureOf(const Element& element, const BoxStyle* style)
 {
+    if (element.hasTag("svg")) {
+        if (!m_elementPictures || !*m_elementPictures)
+            return nullptr;
+        auto made = m_elementPicturesMade.find(&element);
+        if (made != m_elementPicturesMade.end())
+            return made->second;
+        auto picture = (*m_elementPictures)(element, style ? style->color : CoreGraphics::Color{0, 0, 0, 1});
+        m_elementPicturesMade.emplace(&element, picture);
+        return picture;
+    }
     const std::string* src = element.attributeValue("src");
     return src && !src->empty() ? picture(*src) : nullptr;
 }

@@ -32,17 +32,26 @@ CoreGraphics::Size devicePixels(const Context& context, CoreGraphics::Size size)
             std::ceil(size.height * std::hypot(t.c, t.d) * scale - 1e-6)};
 }
 
-// Tiled at the picture's own size from the padding box's top left, over the border box.
+// Tiled at the picture's own size from the padding box's top left, over the border box. A
+// picture with a ratio and no size (an SVG document with a viewBox alone) is as large as fits in
+// the padding box.
 void paintBackgroundImage(Context& context, const Rect& rect, const LaidOut::Look& box)
 {
     Picture& picture = *box.backgroundImage;
-    const CoreGraphics::Size tile = picture.naturalSize();
+    Rect padding = inset(rect, box.border);
+    CoreGraphics::Size tile = picture.naturalSize();
+    const Float ratio = picture.naturalRatio().value_or(0);
+    if (tile.width <= 0 && tile.height <= 0 && ratio > 0 && padding.size.width > 0 &&
+        padding.size.height > 0) {
+        tile = {padding.size.width, padding.size.width / ratio};
+        if (tile.height > padding.size.height)
+            tile = {padding.size.height * ratio, padding.size.height};
+    }
     if (!(tile.width > 0) || !(tile.height > 0))
         return;
     auto image = picture.pixelsFor(devicePixels(context, tile));
     if (!image)
         return;
-    Rect padding = inset(rect, box.border);
     Float w = tile.width, h = tile.height;
     context.saveGState();
     context.clipToRect(rect.intersection(context.clipBoundingBox()));

@@ -112,8 +112,9 @@ public:
                    m_settings.limits.documentBytes),
           m_pictures(
               PictureStore::Client{
-                  [this](const std::string& url, std::function<void(std::optional<std::string>)> done) {
-                      fetch(url, std::move(done));
+                  [this](const std::string& url,
+                         std::function<void(std::optional<std::string>, std::string)> done) {
+                      fetchPicture(url, std::move(done));
                   },
                   [this](std::function<void()> work) { post(std::move(work)); },
                   [this](std::string_view source) { return resolve(source); },
@@ -130,7 +131,9 @@ public:
                       --m_pendingLoads;
                       checkLoaded();
                   },
-                  [this] { changed(); }},
+                  [this] { changed(); },
+                  [this] { return double(pictureScale()); },
+                  [this] { return m_document->url(); }},
               m_tree)
     {
         // The DOM, what the bindings keep for it and its layout count with the heap.
@@ -321,6 +324,9 @@ private:
     // The cascade of the document now, matching bounded by `limit` (the layout's).
     const detail::StyleResolver& styles(std::chrono::milliseconds limit);
     void fetch(const std::string& url, std::function<void(std::optional<std::string>)> then);
+    // A picture's bytes, with the type its answer named.
+    void fetchPicture(const std::string& url,
+                      std::function<void(std::optional<std::string>, std::string)> then);
     void post(std::function<void()> work);
     // `work` for a later turn: it runs only while the page is there and has not been
     // stopped since.
@@ -799,6 +805,20 @@ void Page::Impl::fetch(const std::string& url, std::function<void(std::optional<
                          }));
 }
 
+void Page::Impl::fetchPicture(const std::string& url,
+                              std::function<void(std::optional<std::string>, std::string)> then)
+{
+    m_client.pageFetchesPicture(
+        m_page, url,
+        later([this, then = std::move(then)](std::optional<std::string> body, std::string mimeType) {
+            if (PageTurn::isTaken())
+                post(
+                    [then, body = std::move(body), mimeType = std::move(mimeType)] { then(body, mimeType); });
+            else
+                then(std::move(body), std::move(mimeType));
+        }));
+}
+
 // Work for a later turn; while the pages' work has taken the turn it waits until the turn is free.
 void Page::Impl::post(std::function<void()> work)
 {
@@ -849,7 +869,10 @@ const Layout& Page::Impl::layout()
         m_layout.emplace(
             *m_document, m_settings.viewport,
             [this](const std::string& src) { return m_pictures.pictureFor(src); }, limit, &styles(limit),
-            m_settings.limits.script.memoryBytes / 2);
+            m_settings.limits.script.memoryBytes / 2,
+            [this](const Element& element, const CoreGraphics::Color& color) {
+                return m_pictures.pictureOfElement(element, color);
+            });
         ++m_layoutsMade;
         m_layoutBytes = m_layout->memoryBytes();
         bool cut = !m_layout->isComplete();
@@ -859,6 +882,7 @@ const Layout& Page::Impl::layout()
         if (!again)
             m_styles.reportIfCut();
         m_pictures.askForWanted(); // background pictures met for the first time
+        m_pictures.laidOut();
         m_lastLayoutTime = std::chrono::steady_clock::now() - began;
         m_displayAsked = false;
         if (cut && !again && !m_reportedCutLayout) {

@@ -258,6 +258,15 @@ public:
     // The sessionStorage the page shares with the other pages of its web view (none: the page has
     // one of its own).
     virtual std::shared_ptr<SessionStorage> pageSessionStorage(Page& page) { return nullptr; }
+    // A picture the page needs (an <img> src, a background's url), as pageFetches, with the type
+    // the answer named ("" when it named none): an SVG document is told by it.
+    virtual void
+    pageFetchesPicture(Page& page, const std::string& url,
+                       std::function<void(std::optional<std::string> body, std::string mimeType)> done)
+    {
+        pageFetches(page, url,
+                    [done = std::move(done)](std::optional<std::string> body) { done(std::move(body), {}); });
+    }
     // The load event has fired (the page has finished loading).
     virtual void pageDidFinishLoad(Page& page) {}
     // The page's scripts and timers were stopped for good (Page::scriptsStopped): it ran away or

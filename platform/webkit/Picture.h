@@ -9,6 +9,7 @@
 #include "platform/graphics/Geometry.h"
 
 #include <memory>
+#include <optional>
 
 namespace CoreGraphics {
 class Image;
@@ -21,7 +22,18 @@ public:
     virtual ~Picture() = default;
 
     // Its own size in CSS pixels: what lays it out, and what naturalWidth and naturalHeight say.
+    // 0 by 0 for a picture that has a ratio and no size (an SVG document with a viewBox alone): it
+    // is as wide as its box's room.
     virtual CoreGraphics::Size naturalSize() const = 0;
+    // Its width over its height, which a box of one given side keeps; none for a picture whose
+    // sides are independent (an SVG document of the default size).
+    virtual std::optional<CoreGraphics::Float> naturalRatio() const
+    {
+        const CoreGraphics::Size size = naturalSize();
+        if (size.width > 0 && size.height > 0)
+            return size.width / size.height;
+        return std::nullopt;
+    }
     // Pixels to draw it in a box `pixels` large (device pixels: the box's CSS pixels times the
     // screen's scale), made now if need be; they may be of another size, which drawing scales.
     // Null while it has none to show.

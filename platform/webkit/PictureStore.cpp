@@ -3,6 +3,8 @@
 #include "platform/graphics/EncodedImage.h"
 #include "platform/webkit/Element.h"
 #include "platform/webkit/FrameTreeBudget.h"
+#include "platform/webkit/detail/SvgPicture.h"
+#include "platform/webkit/detail/SvgSerializer.h"
 
 #include <algorithm>
 #include <climits>
@@ -163,8 +165,8 @@ void PictureStore::fetch(const std::string& url)
     if (!m_requested.insert(url).second)
         return;
     const bool holdsLoad = m_client.holdLoad();
-    m_client.fetch(url, [this, url, holdsLoad](std::optional<std::string> body) {
-        auto picture = body ? pictureOf(std::move(*body)) : nullptr;
+    m_client.fetch(url, [this, url, holdsLoad](std::optional<std::string> body, std::string mimeType) {
+        auto picture = body ? pictureOf(std::move(*body), url, mimeType) : nullptr;
         if (picture)
             m_keptBytes += picture->keptBytes();
         m_pictures[url] = picture;
@@ -182,8 +184,12 @@ void PictureStore::fetch(const std::string& url)
     });
 }
 
-std::shared_ptr<detail::ShownPicture> PictureStore::pictureOf(std::string bytes)
+std::shared_ptr<detail::ShownPicture> PictureStore::pictureOf(std::string bytes, const std::string& url,
+                                                              const std::string& mimeType)
 {
+    if (detail::SvgPicture::isSvg(bytes, url, mimeType))
+        return detail::SvgPicture::read(std::move(bytes), url, m_client.scale ? m_client.scale() : 1,
+                                        m_ledger);
     if (auto encoded = CoreGraphics::EncodedImage::fromBytes(std::move(bytes)))
         return std::make_shared<Fetched>(std::move(*encoded), m_ledger);
     return nullptr;
@@ -210,6 +216,63 @@ void PictureStore::askForWanted()
         for (const auto& url : wanted)
             fetch(url);
     });
+}
+
+std::shared_ptr<Picture> PictureStore::pictureOfElement(const Element& svg, const CoreGraphics::Color& color)
+{
+    // Serialised on every layout: the element's subtree may have changed in any way, and its
+    // text is what a picture of it is kept by (a hash of it: a refused document keeps nothing).
+    auto serialised = detail::SvgSerializer::document(svg, CoreGraphics::SvgDocument::MaximumBytes, color);
+    const size_t textHash = std::hash<std::string>{}(serialised.text);
+    auto it = m_inline.find(&svg);
+    if (it != m_inline.end() && it->second.element.lock().get() == &svg && it->second.textHash == textHash) {
+        it->second.asked = true;
+        return it->second.picture;
+    }
+    if (it != m_inline.end()) {
+        forgetInline(it->second);
+        m_inline.erase(it);
+    }
+    InlineSvg entry{svg.weak_from_this(), textHash, nullptr, true};
+    const std::string name =
+        "of an inline <svg> element of " + (m_client.documentURL ? m_client.documentURL() : std::string());
+    if (!serialised.complete)
+        detail::SvgPicture::sayRefused(
+            name, "it is larger than " + std::to_string(CoreGraphics::SvgDocument::MaximumBytes >> 20) +
+                      " MB as a document");
+    else
+        entry.picture = detail::SvgPicture::read(std::move(serialised.text), name,
+                                                 m_client.scale ? m_client.scale() : 1, m_ledger);
+    if (entry.picture)
+        m_keptBytes += entry.picture->keptBytes();
+    auto picture = entry.picture;
+    m_inline.emplace(&svg, std::move(entry));
+    m_inlineChanged = true; // told once the layout is done
+    return picture;
+}
+
+void PictureStore::forgetInline(InlineSvg& entry)
+{
+    if (entry.picture)
+        m_keptBytes -= entry.picture->keptBytes();
+    entry.picture.reset();
+}
+
+void PictureStore::laidOut()
+{
+    bool changed = std::exchange(m_inlineChanged, false);
+    for (auto it = m_inline.begin(); it != m_inline.end();) {
+        if (it->second.asked && !it->second.element.expired()) {
+            it->second.asked = false;
+            ++it;
+            continue;
+        }
+        forgetInline(it->second);
+        it = m_inline.erase(it);
+        changed = true;
+    }
+    if (changed && m_tree)
+        m_tree->memoryChanged();
 }
 
 std::optional<CoreGraphics::Size> PictureStore::naturalSizeOf(const Element& image) const
@@ -254,6 +317,9 @@ void PictureStore::letGoUnshown()
     for (const auto& [url, picture] : m_pictures)
         if (picture && !picture->shownInLastPaint())
             picture->letGo();
+    for (const auto& [element, entry] : m_inline)
+        if (entry.picture && !entry.picture->shownInLastPaint())
+            entry.picture->letGo();
     if (m_ledger->bytes != before && m_tree)
         m_tree->memoryChanged();
 }

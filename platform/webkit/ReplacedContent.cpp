@@ -1,5 +1,7 @@
 #include "platform/webkit/detail/ReplacedContent.h"
 
+#include <cmath>
+
 #include "platform/foundation/String.h"
 #include "platform/webkit/Element.h"
 #include "platform/webkit/Picture.h"
@@ -56,29 +58,41 @@ Size ReplacedContent::replacedSize(const Element& element, const BoxStyle& style
     std::optional<Float> height =
         specifiedContent(style, CssProperty::Height, std::nullopt, edges.vertical());
     Size natural = frame ? kDefaultFrameSize : Size{};
+    Float ratio = 0; // width over height, which one given side keeps (0: none)
     if (!frame && element.hasTag("canvas")) {
         // A canvas is as large as its bitmap, which its width and height attributes give.
         CanvasSize bitmap = canvasSizeOf(element);
         natural = {Float(bitmap.width), Float(bitmap.height)};
+        if (bitmap.width > 0 && bitmap.height > 0)
+            ratio = natural.width / natural.height;
     } else if (!frame) {
-        if (auto picture = m_context.pictureOf(element))
+        if (auto picture = m_context.pictureOf(element, &style)) {
             natural = picture->naturalSize();
+            ratio = picture->naturalRatio().value_or(0);
+        } else if (element.hasTag("svg")) {
+            natural = kDefaultFrameSize; // an inline <svg> shows nothing but takes its room
+        }
     }
+    if (!(ratio > 0) || !std::isfinite(ratio))
+        ratio = 0;
     SizeLimits across =
         limitsOf(style, CssProperty::MinWidth, CssProperty::MaxWidth, available, edges.horizontal());
     SizeLimits down =
         limitsOf(style, CssProperty::MinHeight, CssProperty::MaxHeight, std::nullopt, edges.vertical());
-    bool proportioned = !frame && natural.width > 0 && natural.height > 0;
-    if (!width && !height && proportioned)
-        return withinLimits(natural, across, down);
+    if (!width && !height && ratio > 0) {
+        if (natural.width > 0 && natural.height > 0)
+            return withinLimits(natural, across, down);
+        // A ratio and no size (an SVG document with a viewBox alone): as wide as the room.
+        width = across.clamp(available.value_or(kDefaultFrameSize.width));
+    }
     if (width)
         width = across.clamp(*width);
     if (height)
         height = down.clamp(*height);
-    if (width && !height && proportioned)
-        height = down.clamp(*width * natural.height / natural.width);
-    if (height && !width && proportioned)
-        width = across.clamp(*height * natural.width / natural.height);
+    if (width && !height && ratio > 0)
+        height = down.clamp(*width / ratio);
+    if (height && !width && ratio > 0)
+        width = across.clamp(*height * ratio);
     return {width.value_or(across.clamp(natural.width)), height.value_or(down.clamp(natural.height))};
 }
 

@@ -247,7 +247,8 @@ template <typename Visit> void forEachDistinctClass(std::string_view all, Visit&
 bool hasSizeAttributes(const Element& element)
 {
     return element.hasTag("img") || element.hasTag("iframe") || element.hasTag("video") ||
-           element.hasTag("embed") || element.hasTag("object") || element.hasTag("canvas");
+           element.hasTag("embed") || element.hasTag("object") || element.hasTag("canvas") ||
+           element.hasTag("svg");
 }
 
 // The size attributes of pictures and frames: "320", "320px" or "50%", a bare number counting

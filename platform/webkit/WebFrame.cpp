@@ -876,6 +876,16 @@ void WebFrame::offerFrameLoad(std::weak_ptr<Node> element, const std::string& ur
 void WebFrame::pageFetches(Page& page, const std::string& url,
                            std::function<void(std::optional<std::string>)> done)
 {
+    pageFetchesPicture(page, url, [done = std::move(done)](std::optional<std::string> body, std::string) {
+        done(std::move(body));
+    });
+}
+
+// The body of what the page needs, with the type its answer named: bytes as they came for a
+// picture's type, text as UTF-8 otherwise.
+void WebFrame::pageFetchesPicture(Page& page, const std::string& url,
+                                  std::function<void(std::optional<std::string>, std::string)> done)
+{
     if (!isCurrent(page) || !m_host)
         return;
     auto request = requestFrom(page, url);
@@ -884,20 +894,22 @@ void WebFrame::pageFetches(Page& page, const std::string& url,
         request = nullptr;
     }
     if (!request || !Loader::canLoad(request)) {
-        laterOnThisPage([done](WebFrame&) { done(std::nullopt); });
+        laterOnThisPage([done](WebFrame&) { done(std::nullopt, {}); });
         return;
     }
     auto loader = std::make_shared<std::weak_ptr<Loader>>();
-    auto started = Loader::start(
-        request, onThisPage([done, loader](WebFrame& frame, LoadedResource resource) {
-            std::erase(frame.m_fetches, loader->lock());
-            frame.treeBudget()->loaded(resource.body.size());
-            if (resource.error || resource.statusCode >= 400)
-                done(std::nullopt);
-            else
-                done(resource.mimeType.starts_with("image/") ? std::move(resource.body) : resource.text());
-        }),
-        {}, loadLimits());
+    auto started =
+        Loader::start(request, onThisPage([done, loader](WebFrame& frame, LoadedResource resource) {
+                          std::erase(frame.m_fetches, loader->lock());
+                          frame.treeBudget()->loaded(resource.body.size());
+                          if (resource.error || resource.statusCode >= 400)
+                              done(std::nullopt, {});
+                          else if (resource.mimeType.starts_with("image/"))
+                              done(std::move(resource.body), resource.mimeType);
+                          else
+                              done(resource.text(), resource.mimeType);
+                      }),
+                      {}, loadLimits());
     *loader = started;
     m_fetches.push_back(started);
 }

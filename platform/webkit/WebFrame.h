@@ -195,6 +195,8 @@ public:
     void pageRequestsFrameLoad(Page& page, Element& frame, const std::string& url) override;
     void pageFetches(Page& page, const std::string& url,
                      std::function<void(std::optional<std::string> body)> done) override;
+    void pageFetchesPicture(Page& page, const std::string& url,
+                            std::function<void(std::optional<std::string>, std::string)> done) override;
     void pageDidFinishLoad(Page& page) override;
     void pageScriptsStopped(Page& page) override;
     void pageNeedsDisplay(Page& page) override;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 
 namespace WebKit::detail {
 
@@ -20,7 +21,8 @@ public:
     using Float = CoreGraphics::Float;
 
     LayoutContext(LaidOut& tree, const Layout::PictureSource& pictures, const StyleResolver& styles,
-                  std::optional<std::chrono::milliseconds> timeLimit, size_t memoryLimit = SIZE_MAX);
+                  std::optional<std::chrono::milliseconds> timeLimit, size_t memoryLimit = SIZE_MAX,
+                  const Layout::ElementPictureSource* elementPictures = nullptr);
 
     LaidOut& tree() { return m_tree; }
     StylePool& pool() { return m_pool; }
@@ -43,8 +45,9 @@ public:
     {
         return m_pictures ? m_pictures(url) : nullptr;
     }
-    // The picture an <img> element's src names, or null.
-    std::shared_ptr<Picture> pictureOf(const Element& element) const;
+    // The picture an <img> element's src names, or the one an inline <svg> draws (of `style`'s
+    // colour: the first ask of a layout gives it, the later ones find what it made); or null.
+    std::shared_ptr<Picture> pictureOf(const Element& element, const BoxStyle* style = nullptr);
 
     // Adds the element's box under `parent`, with its look, clip and stacking facts from its
     // style. `styled` false: the box of an element past the styled depth, which paints nothing
@@ -77,6 +80,8 @@ private:
 
     LaidOut& m_tree;
     const Layout::PictureSource& m_pictures;
+    const Layout::ElementPictureSource* m_elementPictures;
+    std::unordered_map<const Element*, std::shared_ptr<Picture>> m_elementPicturesMade;
     const StyleResolver& m_styles;
     StylePool m_pool;
     // What is learnt of the elements' ancestors: the document stays as it is while it is laid out.

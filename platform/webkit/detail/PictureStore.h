@@ -16,6 +16,7 @@
 // Main thread only.
 #pragma once
 
+#include "platform/graphics/Color.h"
 #include "platform/webkit/Picture.h"
 #include "platform/webkit/detail/ShownPicture.h"
 
@@ -40,8 +41,10 @@ class Node;
 class PictureStore {
 public:
     struct Client {
-        // Fetches `url`; `done` gets the body or nothing, on this turn or a later one.
-        std::function<void(const std::string& url, std::function<void(std::optional<std::string>)> done)>
+        // Fetches `url`; `done` gets the body or nothing, and the type the answer named ("" for
+        // none), on this turn or a later one.
+        std::function<void(const std::string& url,
+                           std::function<void(std::optional<std::string> body, std::string mimeType)> done)>
             fetch;
         // Runs `work` on a later turn, while the page is there and was not stopped since.
         std::function<void(std::function<void()> work)> post;
@@ -57,6 +60,10 @@ public:
         std::function<void()> releaseLoad;
         // A picture came: the page is laid out again.
         std::function<void()> changed;
+        // Pixels to a CSS pixel on the page's screen (an SVG document draws at it).
+        std::function<double()> scale;
+        // The document's address, to name what is said of its inline pictures.
+        std::function<std::string()> documentURL;
     };
 
     // `tree`: the frame tree whose memory bound the pictures count against (none: no bound).
@@ -76,6 +83,14 @@ public:
     // it has none, and one it has not asked for yet is fetched after the layout (askForWanted).
     std::shared_ptr<Picture> pictureFor(const std::string& source);
     void askForWanted();
+    // The picture an inline <svg> element shows: its subtree serialised to an SVG document (its
+    // currentColor `color`),
+    // kept while the element's text stays the same (its pixels with it), made anew when it
+    // changes; null when it is refused (said once for that text).
+    std::shared_ptr<Picture> pictureOfElement(const Element& svg, const CoreGraphics::Color& color);
+    // A layout ended: the inline pictures it did not ask for (their element gone or hidden) are
+    // let go of.
+    void laidOut();
     // An <img> element's picture's own size, if it has one (naturalWidth, naturalHeight).
     std::optional<CoreGraphics::Size> naturalSizeOf(const Element& image) const;
     // The pixels of the picture at `url` (absolute) at its own size, for a canvas to draw from:
@@ -100,9 +115,10 @@ private:
     class Fetched;
 
     void fetch(const std::string& url);
-    // What came for a picture's address as a picture of its kind (a PNG or JPEG; another kind, an
-    // SVG document, is made here too), or null for what is no picture.
-    std::shared_ptr<detail::ShownPicture> pictureOf(std::string bytes);
+    // What came for a picture's address as a picture of its kind (a PNG or JPEG, or an SVG document
+    // by its type or its address and first bytes), or null for what is no picture.
+    std::shared_ptr<detail::ShownPicture> pictureOf(std::string bytes, const std::string& url,
+                                                    const std::string& mimeType);
     void tellPicture(const std::weak_ptr<Node>& waiter, const std::string& url, bool loaded);
     // A picture waiting for the load event of an address is kept, with its script object, until it
     // is told; false when it waits for that address already (it was given its src before it was
@@ -122,6 +138,17 @@ private:
     // What each fetched address gave: its picture, or null when no picture came.
     std::unordered_map<std::string, std::shared_ptr<detail::ShownPicture>> m_pictures;
     size_t m_keptBytes = 0; // what the pictures keep besides their pixels (their bytes)
+    // Inline <svg> elements' pictures, by element: a hash of its text, its picture (null: refused),
+    // and whether a layout since the last laidOut() asked for it.
+    struct InlineSvg {
+        std::weak_ptr<const Node> element;
+        size_t textHash = 0;
+        std::shared_ptr<detail::ShownPicture> picture;
+        bool asked = true;
+    };
+    std::unordered_map<const Element*, InlineSvg> m_inline;
+    bool m_inlineChanged = false; // what the inline pictures keep changed in the layout under way
+    void forgetInline(InlineSvg& entry);
     std::unordered_set<std::string> m_requested;
     std::vector<std::string> m_wanted; // sources the layout met that were not asked for yet
     // Pictures waiting for their fetch to answer (then told "load" or "error"), by address.

@@ -1,0 +1,464 @@
+// SVG pictures in a page, painted as its view shows them: an <img> or a CSS background whose
+// document is SVG (by its type, or by its .svg address and first bytes) and inline <svg>
+// elements are drawn at their laid-out size; their pixels are held while shown, at the size
+// drawn, and counted with the page's memory; nothing outside the document is read, no script
+// in it runs, and a hostile document is refused in one line while the main loop keeps its turns.
+#include "platform/webkit/Page.h"
+
+#include "platform/foundation/Data.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Context.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/SvgDocument.h"
+#include "platform/webkit/FrameTreeBudget.h"
+#include "testing/HostileImages.h"
+#include "testing/HttpServer.h"
+#include "testing/LogCapture.h"
+#include "testing/MainLoopHeartbeat.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace PageSvgTesting {
+
+using namespace WebKit;
+using namespace std::chrono_literals;
+
+constexpr const char* Base = "http://127.0.0.1:8080/ad/";
+
+// Serves bodies with their types from a map, each answer on a later turn; records what was asked.
+struct SvgClient : PageClient {
+    std::map<std::string, std::pair<std::string, std::string>> resources; // url → body, type
+    std::vector<std::string> asked;
+    int finished = 0;
+
+    void pageRequestsNavigation(Page&, const std::string&, NavigationType, bool, bool) override {}
+    void pageRequestsFrameLoad(Page&, Element&, const std::string&) override {}
+    void pageFetches(Page& page, const std::string& url,
+                     std::function<void(std::optional<std::string>)> done) override
+    {
+        pageFetchesPicture(page, url, [done = std::move(done)](auto body, auto) { done(std::move(body)); });
+    }
+    void pageFetchesPicture(Page&, const std::string& url,
+                            std::function<void(std::optional<std::string>, std::string)> done) override
+    {
+        asked.push_back(url);
+        auto it = resources.find(url);
+        std::optional<std::string> body;
+        std::string type;
+        if (it != resources.end()) {
+            body = it->second.first;
+            type = it->second.second;
+        }
+        Dispatch::Queue::main().async([done = std::move(done), body, type] { done(body, type); });
+    }
+    void pageDidFinishLoad(Page&) override { ++finished; }
+};
+
+class PageSvgTest : public ::testing::Test {
+protected:
+    // A page at 320 x 480 on a screen of scale 2.
+    void open()
+    {
+        PageSettings settings;
+        settings.viewport = {320, 480};
+        settings.devicePixelRatio = 2;
+        FrameTreeBudget::Tree tree;
+        tree.stop = [this](const std::string& reason) { stops.push_back(reason); };
+        tree.memory = [this] { return page ? page->memoryBytes() : 0; };
+        budget = std::make_shared<FrameTreeBudget>(settings.limits.tree, std::move(tree));
+        page = std::make_unique<Page>(client, settings, budget);
+    }
+    void serve(const std::string& name, std::string bytes, std::string type = "image/svg+xml")
+    {
+        client.resources[Base + name] = {std::move(bytes), std::move(type)};
+    }
+    void load(const std::string& html)
+    {
+        if (!page)
+            open();
+        page->load(html, std::string(Base) + "page.html");
+        ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return client.finished == 1; }, 10s));
+        page->layout();
+    }
+    std::string run(const std::string& source)
+    {
+        auto outcome = page->evaluate(source);
+        EXPECT_TRUE(outcome.ok) << source << ": " << outcome.error;
+        return outcome.value;
+    }
+    // The page as its view shows it, at the screen's scale.
+    CoreGraphics::Image paint()
+    {
+        page->layout();
+        auto context = CoreGraphics::Context::create({320, 480}, 2);
+        page->paint(*context);
+        return context->bitmapImage();
+    }
+
+    SvgClient client;
+    std::vector<std::string> stops;
+    std::shared_ptr<FrameTreeBudget> budget;
+    std::unique_ptr<Page> page;
+};
+
+// Whether the pixel at CSS point (x, y) of a picture at scale 2 is about `rgb` (0xRRGGBB).
+::testing::AssertionResult near(const CoreGraphics::Image& picture, int x, int y, uint32_t rgb)
+{
+    const auto pixel = picture.pixel(2 * x, 2 * y);
+    const int want[3] = {int(rgb >> 16), int((rgb >> 8) & 0xff), int(rgb & 0xff)};
+    const int got[3] = {pixel.red, pixel.green, pixel.blue};
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(want[i] - got[i]) > 8)
+            return ::testing::AssertionFailure()
+                   << "(" << x << ", " << y << ") is " << got[0] << " " << got[1] << " " << got[2] << ", not "
+                   << want[0] << " " << want[1] << " " << want[2];
+    return ::testing::AssertionSuccess();
+}
+
+// A green rectangle over a document of 40 x 20 user units, declared 100 x 50 pixels.
+const std::string Green =
+    "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50' viewBox='0 0 40 20'>"
+    "<rect width='40' height='20' fill='#00c040'/></svg>";
+
+struct ShownRow {
+    const char* name;
+    std::string body;
+    const char* address; // under Base
+    const char* type;
+    std::string html;
+    bool shown;
+};
+
+// Each row puts its picture's box at (10, 10), 100 x 50 CSS pixels.
+const ShownRow ShownRows[] = {
+    {"an img by its type", Green, "logo", "image/svg+xml",
+     "<img id=p src=logo style='position:absolute; left:10px; top:10px'>", true},
+    {"an img by its .svg address and first bytes", "<?xml version='1.0'?>\n<!-- logo -->\n" + Green,
+     "logo.svg?v=2", "text/xml",
+     "<img id=p src='logo.svg?v=2' style='position:absolute; left:10px; top:10px'>", true},
+    {"a CSS background", Green, "back", "image/svg+xml",
+     "<div style='position:absolute; left:10px; top:10px; width:100px; height:50px; "
+     "background:url(back)'></div>",
+     true},
+    // Names an HTML document lowers (viewBox, linearGradient, gradientUnits) are written as SVG
+    // spells them, or the rectangle would be 40 x 20 pixels and unfilled.
+    {"an inline svg", "", "", "",
+     "<svg style='position:absolute; left:10px; top:10px' width=100 height=50 viewBox='0 0 40 20'>"
+     "<defs><linearGradient id=g gradientUnits=objectBoundingBox><stop offset=0 stop-color='#00c040'/>"
+     "<stop offset=1 stop-color='#00c040'/></linearGradient></defs>"
+     "<rect width=40 height=20 fill='url(#g)'/></svg>",
+     true},
+    // currentColor is the element's colour, inherited as any other.
+    {"an inline svg in its colour", "", "", "",
+     "<div style='color:#00c040'><svg style='position:absolute; left:10px; top:10px' width=100 height=50 "
+     "color=red><rect width=100 height=50 fill=currentColor /></svg></div>",
+     true},
+    // What HTML takes and XML does not (quotes and brackets in values, names that are no XML
+    // names, text with & and <, scripts, HTML inside foreignObject) is escaped or left out.
+    {"an inline svg of markup XML must escape", "", "", "",
+     "<svg style='position:absolute; left:10px; top:10px' width=100 height=50><title>a &amp; b < c</title>"
+     "<rect width=100 height=50 fill='#00c040' data-x='\"q\" <t> &amp;' 1a=x x:y=z></rect>"
+     "<script>if (1 < 2) {}</script><foreignObject><div>&nbsp;html</div></foreignObject></svg>",
+     true},
+    // An SVG document is never taken for one by its first bytes alone.
+    {"text at an address not .svg", Green, "logo", "text/plain",
+     "<img id=p src=logo style='position:absolute; left:10px; top:10px'>", false},
+};
+
+void PrintTo(const ShownRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class PageSvgShownTest : public PageSvgTest, public ::testing::WithParamInterface<ShownRow> {};
+
+TEST_P(PageSvgShownTest, IsDrawnAtItsLaidOutSize)
+{
+    const ShownRow& row = GetParam();
+    if (*row.address)
+        serve(row.address, row.body, row.type);
+    load("<body style='margin:0; background:#fff'>" + row.html + "</body>");
+    // A background's picture is asked for once the page is laid out.
+    auto picture = paint();
+    Foundation::RunLoop::main().runUntil([&] { return bool(near(picture = paint(), 60, 35, 0x00c040)); },
+                                         row.shown ? 5000ms : 200ms);
+    if (!row.shown) {
+        EXPECT_TRUE(near(picture, 60, 35, 0xffffff));
+        EXPECT_EQ(run("document.getElementById('p').naturalWidth"), "0");
+        return;
+    }
+    for (auto [x, y] : {std::pair{12, 12}, {60, 35}, {108, 58}})
+        EXPECT_TRUE(near(picture, x, y, 0x00c040));
+    for (auto [x, y] : {std::pair{8, 35}, {112, 35}, {60, 62}})
+        EXPECT_TRUE(near(picture, x, y, 0xffffff));
+    if (row.html.starts_with("<img"))
+        EXPECT_EQ(run("var p = document.getElementById('p'); p.naturalWidth + 'x' + p.naturalHeight"),
+                  "100x50");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, PageSvgShownTest, ::testing::ValuesIn(ShownRows), [](const auto& info) {
+    std::string name;
+    for (char c : std::string(info.param.name))
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            name += c;
+    return name;
+});
+
+// An SVG picture's pixels are held while paints show it, at its box times the screen's scale,
+// counted in what the page holds, and let go once it is hidden; an inline svg's the same way.
+TEST_F(PageSvgTest, PixelsAreHeldWhileShownAtTheSizeDrawn)
+{
+    serve("logo.svg", Green);
+    load("<body style='margin:0'><img id=p src=logo.svg style='width:300px; height:150px'>"
+         "<svg id=s width=200 height=100 viewBox='0 0 40 20'><rect width=40 height=20 fill=red "
+         "/></svg></body>");
+    const size_t unshown = page->memoryBytes();
+    paint();
+    const size_t shown = page->memoryBytes();
+    const size_t drawn = (600 * 300 + 400 * 200) * 4;
+    EXPECT_GE(shown, unshown + drawn);
+    EXPECT_LT(shown, unshown + drawn + (256u << 10));
+    run("document.getElementById('p').style.display = 'none'; document.getElementById('s').style.display = "
+        "'none'");
+    paint();
+    EXPECT_LT(page->memoryBytes(), unshown + (64u << 10));
+    EXPECT_TRUE(stops.empty());
+}
+
+// A script in an SVG picture never runs (nor its event attributes): the picture shows what its
+// markup draws, and nothing is asked for but the picture.
+TEST_F(PageSvgTest, ScriptsInAnSvgPictureNeverRun)
+{
+    const std::string scripted =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50' "
+        "onload=\"document.getElementById('r')"
+        ".setAttribute('fill', 'red')\"><rect id='r' width='100' height='50' fill='#00c040'/>"
+        "<script>document.getElementById('r').setAttribute('fill', 'red'); new Image().src = 'ran';</script>"
+        "<script type='application/ecmascript'><![CDATA[document.documentElement.remove();]]></script></svg>";
+    serve("a.svg", scripted);
+    load("<body style='margin:0'><img src=a.svg style='position:absolute; left:10px; top:10px'>"
+         "<div style='position:absolute; left:10px; top:70px; width:100px; height:50px; "
+         "background:url(a.svg)'>"
+         "</div></body>");
+    const auto picture = paint();
+    EXPECT_TRUE(near(picture, 60, 35, 0x00c040));
+    EXPECT_TRUE(near(picture, 60, 95, 0x00c040));
+    EXPECT_EQ(client.asked, std::vector<std::string>{std::string(Base) + "a.svg"});
+}
+
+// References outside the document are never read: not a file, not an address on this machine
+// (a loopback server counts what it is asked), whatever element names them; an inline svg's the
+// same. The area under them shows the document's own green.
+TEST_F(PageSvgTest, ReferencesOutsideTheDocumentAreNeverRead)
+{
+    Testing::HttpServer server;
+    const std::string red = Testing::HostileImages::solidPng(50, 50, 255, 0, 0);
+    server.onPrefix("GET", "/", [red](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+        w.setBody(red, "image/png");
+    });
+    ASSERT_TRUE(server.start());
+    const std::string file = Testing::TestEnvironment::makeTempDir("outside") + "/red.png";
+    ASSERT_TRUE(Foundation::Data::fromString(red).writeToFile(file, true));
+    const std::string http = server.url("/x.png");
+    const std::string references = "<rect width='100' height='50' fill='#00c040'/>"
+                                   "<image href='file://" +
+                                   file +
+                                   "' width='100' height='50'/>"
+                                   "<image xlink:href='" +
+                                   http +
+                                   "' width='100' height='50'/>"
+                                   "<image href='red.png' width='100' height='50'/>"
+                                   "<use href='" +
+                                   server.url("/sprite.svg#a") +
+                                   "'/>"
+                                   "<rect width='100' height='50' fill='url(" +
+                                   server.url("/paint.svg#p") +
+                                   ")' opacity='0.9'/>"
+                                   "<filter id='f'><feImage href='" +
+                                   server.url("/filter.png") +
+                                   "'/></filter>"
+                                   "<rect width='10' height='10' filter='url(#f)'/>";
+    // (An inline svg's style element is the page's own, whose sheets the page loads.)
+    serve("a.svg",
+          "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='100' "
+          "height='50'>" +
+              references + "<style>@import url(" + server.url("/sheet.css") + ");</style></svg>");
+    serve("red.png", red, "image/png");
+    load("<body style='margin:0'><img src=a.svg style='position:absolute; left:10px; top:10px'>"
+         "<svg style='position:absolute; left:10px; top:70px' width=100 height=50>" +
+         references + "</svg></body>");
+    const auto picture = paint();
+    EXPECT_TRUE(near(picture, 60, 35, 0x00c040));
+    EXPECT_TRUE(near(picture, 60, 95, 0x00c040));
+    Foundation::RunLoop::main().runUntil([] { return false; }, 200ms);
+    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_EQ(client.asked, (std::vector<std::string>{std::string(Base) + "a.svg"}));
+}
+
+struct HostileRow {
+    const char* name;
+    std::function<std::string()> document;
+    const char* reason; // what the line says of it
+};
+
+std::string repeated(const std::string& piece, size_t times)
+{
+    std::string text;
+    text.reserve(piece.size() * times);
+    for (size_t i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+const HostileRow HostileRows[] = {
+    {"a billion laughs",
+     [] {
+         std::string entities = "<!ENTITY a \"aaaaaaaaaa\">";
+         for (char c = 'b'; c <= 'j'; ++c)
+             entities += std::string("<!ENTITY ") + c + " \"" +
+                         repeated(std::string("&") + char(c - 1) + ";", 10) + "\">";
+         return "<?xml version='1.0'?><!DOCTYPE svg [" + entities +
+                "]><svg xmlns='http://www.w3.org/2000/svg' width='100' height='50'><text "
+                "y='20'>&j;</text></svg>";
+     },
+     "it does not read as SVG"},
+    {"nesting a hundred thousand deep",
+     [] {
+         return "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50'>" + repeated("<g>", 100000) +
+                "<rect width='10' height='10'/>" + repeated("</g>", 100000) + "</svg>";
+     },
+     "it does not read as SVG"},
+    {"a declared size of a billion pixels a side",
+     [] {
+         return std::string(
+             "<svg xmlns='http://www.w3.org/2000/svg' width='1000000000' height='1000000000'/>");
+     },
+     "it declares a size of 1000000000 x 1000000000"},
+    {"more than a megabyte",
+     [] {
+         return "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50'><desc>" +
+                std::string(1100000, 'x') + "</desc></svg>";
+     },
+     "it is larger than 1 MB"},
+    // Seventy-five thousand crossing segments stroked: seconds of librsvg's time to draw.
+    {"enormous path data",
+     [] {
+         return "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50' viewBox='0 0 200 200'>"
+                "<path fill='none' stroke='black' stroke-width='3' d='M0 0" +
+                repeated(" L200 200 L0 199 L199 0", 25000) + "'/></svg>";
+     },
+     "reading or drawing it "},
+    // Nine levels of ten uses of the level below: a billion lines for a few kilobytes.
+    {"uses of uses",
+     [] {
+         std::string text =
+             "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50' viewBox='0 0 200 200'>"
+             "<defs><path id='l0' d='M0 0 L200 200' stroke='black'/>";
+         for (int i = 1; i < 10; ++i)
+             text += "<g id='l" + std::to_string(i) + "'>" +
+                     repeated("<use href='#l" + std::to_string(i - 1) + "'/>", 10) + "</g>";
+         return text + "</defs><use href='#l9'/></svg>";
+     },
+     "reading or drawing it "},
+};
+
+// `text` as a script's string literal.
+std::string scriptString(const std::string& text)
+{
+    std::string literal = "'";
+    for (char c : text) {
+        if (c == '\\' || c == '\'')
+            literal += '\\';
+        if (c == '\n') {
+            literal += "\\n";
+            continue;
+        }
+        literal += c;
+    }
+    return literal + "'";
+}
+
+void PrintTo(const HostileRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class PageSvgHostileTest : public PageSvgTest, public ::testing::WithParamInterface<HostileRow> {};
+
+// Each hostile document, as an <img> and as an inline svg, is refused in one line naming it and
+// shows nothing; the main loop is never held longer than the time a document may take, and the
+// page is not stopped for it.
+TEST_P(PageSvgHostileTest, IsRefusedInOneLineWhileTheLoopKeepsItsTurns)
+{
+    const HostileRow& row = GetParam();
+    const std::string document = row.document();
+    for (bool inline_ : {false, true}) {
+        SCOPED_TRACE(inline_ ? "inline" : "as an img");
+        // HTML has no entities of its own making.
+        if (inline_ && std::string(row.name) == "a billion laughs")
+            continue;
+        page.reset();
+        client.resources.clear();
+        client.asked.clear();
+        client.finished = 0;
+        stops.clear();
+        open();
+        serve("h.svg", document);
+        Testing::LogCapture log;
+        Testing::MainLoopHeartbeat heartbeat;
+        if (inline_) {
+            load("<body style='margin:0; background:#fff'></body>");
+            if (std::string(row.name) == "nesting a hundred thousand deep")
+                run("var s = document.createElement('svg'); s.setAttribute('width', '100');"
+                    " s.setAttribute('height', '50'); var n = s;"
+                    " for (var i = 0; i < 3000; ++i) n = n.appendChild(document.createElement('g'));"
+                    " document.body.appendChild(s);");
+            else
+                run("document.body.innerHTML = " + scriptString(document));
+        } else {
+            load("<body style='margin:0; background:#fff'><img src=h.svg style='position:absolute; "
+                 "left:10px; top:10px; "
+                 "width:100px; height:50px'></body>");
+        }
+        const auto picture = paint();
+        paint();
+        Foundation::RunLoop::main().runUntil([] { return false; }, 100ms);
+        const std::string expected = "Refused to show the SVG picture ";
+        std::vector<std::string> refused;
+        for (const auto& line : log.lines())
+            if (line.find(expected) != std::string::npos)
+                refused.push_back(line);
+        ASSERT_EQ(refused.size(), 1u) << ::testing::PrintToString(log.lines());
+        if (!inline_)
+            EXPECT_NE(refused[0].find(std::string(Base) + "h.svg: "), std::string::npos) << refused[0];
+        EXPECT_NE(refused[0].find(row.reason), std::string::npos) << refused[0];
+        EXPECT_TRUE(near(picture, 60, 35, 0xffffff));
+        // A document is waited for a second at most to be read, and as long to be drawn: an inline
+        // one's reading (as it is laid out) and drawing may fall in one turn.
+        EXPECT_LE(heartbeat.longestStall(),
+                  2 * CoreGraphics::SvgDocument::WaitLimit + Testing::MainLoopHeartbeat::stallMargin());
+        EXPECT_TRUE(stops.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, PageSvgHostileTest, ::testing::ValuesIn(HostileRows),
+                         [](const auto& info) {
+                             std::string name;
+                             for (char c : std::string(info.param.name))
+                                 if (std::isalnum(static_cast<unsigned char>(c)))
+                                     name += c;
+                             return name;
+                         });
+
+} // namespace PageSvgTesting

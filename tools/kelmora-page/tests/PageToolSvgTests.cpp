@@ -1,0 +1,103 @@
+// SVG pictures in the kelmora-page program, compared pixel by pixel with what headless Chromium
+// draws of the same pages: icons of paths, arcs and curves and a label of text as <img>, a
+// picture of gradients as a tiled CSS background, and an inline <svg> of a gradient, a path and
+// text. Chromium's pictures are kept beside the pages (pages/svg/*.chromium.png, written by
+// scripts/chromium-pixels PAGE OUT 240 200), so the tests need no Chromium.
+#include "PageBoxes.h"
+
+#include "platform/foundation/Data.h"
+#include "platform/graphics/Image.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace PageToolSvgTesting {
+
+std::optional<CoreGraphics::Image> readPng(const std::string& path)
+{
+    auto bytes = Foundation::Data::contentsOfFile(path);
+    return bytes ? CoreGraphics::Image::fromPNGData(*bytes) : std::nullopt;
+}
+
+// Pictures alike but for antialiasing and text rasterising: few pixels differ by more than a
+// little, and those by edges' worth.
+::testing::AssertionResult alike(const CoreGraphics::Image& ours, const CoreGraphics::Image& theirs)
+{
+    if (ours.width() != theirs.width() || ours.height() != theirs.height())
+        return ::testing::AssertionFailure() << ours.width() << " x " << ours.height() << ", not "
+                                             << theirs.width() << " x " << theirs.height();
+    size_t differing = 0;
+    double total = 0;
+    for (int y = 0; y < ours.height(); ++y)
+        for (int x = 0; x < ours.width(); ++x) {
+            const auto a = ours.pixel(x, y), b = theirs.pixel(x, y);
+            const int most =
+                std::max({std::abs(a.red - b.red), std::abs(a.green - b.green), std::abs(a.blue - b.blue)});
+            total += most;
+            if (most > 40)
+                ++differing;
+        }
+    const double pixels = double(ours.width()) * ours.height();
+    const double share = differing / pixels, mean = total / pixels;
+    std::printf("%.2f%% of the pixels differ by more than 40, %.2f on average\n", 100 * share, mean);
+    if (share <= 0.015 && mean <= 2.5)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << 100 * share << "% of the pixels differ by more than 40 (1.5% may), " << mean
+           << " on average (2.5 may)";
+}
+
+class PageToolSvgTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PageToolSvgTest, MatchesChromiumPixelByPixel)
+{
+    const std::string page = PageTesting::fixture(std::string("svg/") + GetParam() + ".html");
+    const std::string shot = Testing::TestEnvironment::makeTempDir("svg") + "/shot.png";
+    auto run = PageTesting::runPage({page, "--width", "240", "--height", "200", "--snapshot", shot});
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto ours = readPng(shot);
+    auto chromium = readPng(PageTesting::fixture(std::string("svg/") + GetParam() + ".chromium.png"));
+    ASSERT_TRUE(ours && chromium);
+    EXPECT_TRUE(alike(*ours, *chromium));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PageToolSvgTest,
+                         ::testing::Values("svg-icon", "svg-background", "svg-inline"), [](const auto& info) {
+                             std::string name;
+                             for (char c : std::string(info.param))
+                                 if (c != '-')
+                                     name += c;
+                             return name;
+                         });
+
+} // namespace PageToolSvgTesting
+
+namespace PageToolSvgTesting {
+
+// An SVG picture's size, inline or as an <img>, as Chromium lays it out: a viewBox alone gives a
+// ratio and fills the room, no size at all is 300 x 150, one side takes the other through the
+// ratio (or keeps 150 without one), and the inline element's width and height are its style.
+TEST(PageToolSvg, SizesAsChromiumLaysThemOut)
+{
+    EXPECT_TRUE(PageTesting::boxesMatch(PageTesting::fixture("svg/box-svg.html"), 320, 480,
+                                        {
+                                            {"ratio", 0, 0, 200, 100},
+                                            {"plain", 0, 104, 300, 150},
+                                            {"width", 0, 258, 40, 150},
+                                            {"width-ratio", 0, 412, 40, 20},
+                                            {"height-ratio", 0, 436, 60, 30},
+                                            {"percent", 0, 470, 100, 20},
+                                            {"img-ratio", 0, 494, 200, 100},
+                                            {"img-plain", 0, 598, 300, 150},
+                                            {"img-width", 0, 752, 30, 15},
+                                            {"img-styled", 0, 771, 60, 150},
+                                            {"img-styled-ratio", 60, 901, 40, 20},
+                                        }));
+}
+
+} // namespace PageToolSvgTesting
