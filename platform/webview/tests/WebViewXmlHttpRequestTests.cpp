@@ -445,7 +445,9 @@ TEST_P(XhrLibraryTest, AjaxReadsAJsonFileOfTheAdsOriginAndFailsOneOfAnotherThatD
         [&] { return web->mainFrame().page() && !web->isLoading(); }, 20s));
     Foundation::RunLoop::main().runUntil([&] { return std::stoul("0" + eval("said.length")) >= 2; }, 20s);
     std::string lines = eval("said.sort().join('|')");
-    EXPECT_EQ(lines, "other error error|own 1 Сезон 2 300") << Testing::Creatives::name(GetParam());
+    // Zepto calls any failure with no status an abort, in browsers too.
+    const std::string failure = Testing::Creatives::isJQuery(GetParam()) ? "error" : "abort";
+    EXPECT_EQ(lines, "other error " + failure + "|own 1 Сезон 2 300") << Testing::Creatives::name(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, XhrLibraryTest, testing::ValuesIn(Testing::Creatives::All),
