@@ -483,24 +483,29 @@ void ScriptBindings::defineElementGeometry()
                  box = {frame->origin.x - scroll.x, frame->origin.y - scroll.y, frame->size.width,
                         frame->size.height};
              }
-             duk_push_object(c);
-             const std::pair<const char*, CoreGraphics::Float> sides[] = {
-                 {"x", box.origin.x},
-                 {"y", box.origin.y},
-                 {"width", box.size.width},
-                 {"height", box.size.height},
-                 {"top", box.origin.y},
-                 {"right", box.origin.x + box.size.width},
-                 {"bottom", box.origin.y + box.size.height},
-                 {"left", box.origin.x},
-             };
-             for (const auto& [name, value] : sides) {
-                 duk_push_number(c, value);
-                 duk_put_prop_string(c, -2, name);
-             }
+             pushClientRect(c, box);
              return duk_ret_t(1);
          }},
     });
+}
+
+void ScriptBindings::pushClientRect(duk_context* c, const CoreGraphics::Rect& box)
+{
+    duk_push_object(c);
+    const std::pair<const char*, CoreGraphics::Float> sides[] = {
+        {"x", box.origin.x},
+        {"y", box.origin.y},
+        {"width", box.size.width},
+        {"height", box.size.height},
+        {"top", box.origin.y},
+        {"right", box.origin.x + box.size.width},
+        {"bottom", box.origin.y + box.size.height},
+        {"left", box.origin.x},
+    };
+    for (const auto& [name, value] : sides) {
+        duk_push_number(c, value);
+        duk_put_prop_string(c, -2, name);
+    }
 }
 
 void ScriptBindings::defineAttributeMethods()

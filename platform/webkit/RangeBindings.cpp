@@ -342,26 +342,9 @@ void ScriptBindings::installRanges()
         }
         return found;
     };
-    auto pushRect = [](duk_context* c, const CoreGraphics::Rect& box) {
-        duk_push_object(c);
-        const std::pair<const char*, CoreGraphics::Float> sides[] = {
-            {"x", box.origin.x},
-            {"y", box.origin.y},
-            {"width", box.size.width},
-            {"height", box.size.height},
-            {"top", box.origin.y},
-            {"right", box.origin.x + box.size.width},
-            {"bottom", box.origin.y + box.size.height},
-            {"left", box.origin.x},
-        };
-        for (const auto& [name, value] : sides) {
-            duk_push_number(c, value);
-            duk_put_prop_string(c, -2, name);
-        }
-    };
     methods({
         {"getBoundingClientRect", 0,
-         [rects, pushRect](duk_context* c) {
+         [rects](duk_context* c) {
              auto boxes = rects(c);
              CoreGraphics::Rect all;
              for (size_t i = 0; i < boxes.size(); ++i) {
@@ -375,15 +358,15 @@ void ScriptBindings::installRanges()
                                      bottom = std::max(all.maxY(), boxes[i].maxY());
                  all = {left, top, right - left, bottom - top};
              }
-             pushRect(c, all);
+             pushClientRect(c, all);
              return duk_ret_t(1);
          }},
         {"getClientRects", 0,
-         [rects, pushRect](duk_context* c) {
+         [rects](duk_context* c) {
              auto boxes = rects(c);
              duk_push_array(c);
              for (size_t i = 0; i < boxes.size(); ++i) {
-                 pushRect(c, boxes[i]);
+                 pushClientRect(c, boxes[i]);
                  duk_put_prop_index(c, -2, duk_uarridx_t(i));
              }
              return duk_ret_t(1);

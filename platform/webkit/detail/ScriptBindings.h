@@ -162,6 +162,8 @@ public:
     void* canvasPrototype() const { return m_canvasProto; }
     void* eventPrototype() const { return m_eventProto; }
     static void pushString(duk_context* context, std::string_view text);
+    // A DOMRect of `box` (x, y, width, height and its four sides), as a client rect.
+    static void pushClientRect(duk_context* context, const CoreGraphics::Rect& box);
     // ToString of an argument.
     static std::string stringArgument(duk_context* context, duk_idx_t index);
     // The origin of a page at `url` as its location.origin gives it: "scheme://host[:port]", or
