@@ -103,6 +103,10 @@ TEST_F(TabletWebPopupTest, ASecondPopupReplacesTheFirstAndTheCloseButtonFadesItA
     EXPECT_EQ(WebViewPopupVC::currentPopup(), second);
     driver.wait(WebViewPopupVC::FadeDuration);
     EXPECT_EQ(second->view()->alpha(), 1);
+    // The page in, so that the tap's wait for an idle loop is not a busy machine's load of it,
+    // which could outlast the fade the test looks at.
+    EXPECT_TRUE(Foundation::RunLoop::main().runUntil([&] { return !second->mainWebView()->isLoading(); },
+                                                     std::chrono::seconds(30)));
 
     auto tapped = driver.tapLabel("Close");
     ASSERT_TRUE(tapped.ok) << tapped.message;
