@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace WebKit::detail {
 
@@ -179,34 +180,55 @@ std::optional<Color> namedColor(std::string_view name)
     return std::nullopt;
 }
 
-// "rgb(255, 0, 0)", "rgba(0,0,0,0.5)", components as numbers or percentages.
-std::optional<Color> functionalColor(std::string_view text)
+// A number of a colour function's arguments, and whether it was written as a percentage.
+struct ColorArgument {
+    double number = 0;
+    bool percent = false;
+};
+
+// The three or four comma-separated numbers of "name(…)" or "namea(…)"; the first may carry
+// `firstUnit` ("deg" for a hue). None where the text is no such call.
+std::optional<std::vector<ColorArgument>> colorArguments(std::string_view text, std::string_view name,
+                                                         std::string_view firstUnit = {})
 {
-    bool alpha = text.starts_with("rgba(");
-    if (!alpha && !text.starts_with("rgb("))
+    const bool alpha = text.starts_with(name) && text.substr(name.size()).starts_with("a(");
+    if ((!alpha && !(text.starts_with(name) && text.substr(name.size()).starts_with("("))) ||
+        !text.ends_with(")"))
         return std::nullopt;
-    if (!text.ends_with(")"))
-        return std::nullopt;
-    text = text.substr(alpha ? 5 : 4);
+    text = text.substr(name.size() + (alpha ? 2 : 1));
     text.remove_suffix(1);
-    double parts[4] = {0, 0, 0, 1};
-    size_t count = 0;
-    while (!text.empty() && count < 4) {
+    std::vector<ColorArgument> arguments;
+    while (!text.empty() && arguments.size() < 4) {
         size_t comma = std::min(text.find(','), text.size());
         std::string part = Foundation::trim(text.substr(0, comma));
         text.remove_prefix(std::min(comma + 1, text.size()));
-        bool percent = !part.empty() && part.back() == '%';
-        if (percent)
+        ColorArgument argument;
+        argument.percent = !part.empty() && part.back() == '%';
+        if (argument.percent)
             part.pop_back();
-        double value = 0;
-        auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
+        else if (arguments.empty() && !firstUnit.empty() && part.ends_with(firstUnit))
+            part.resize(part.size() - firstUnit.size());
+        auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), argument.number);
         if (part.empty() || error != std::errc() || end != part.data() + part.size())
             return std::nullopt;
-        size_t index = count++;
-        parts[index] = percent ? value * (index == 3 ? 1 : 255) / 100 : value;
+        arguments.push_back(argument);
     }
-    if (count < 3 || !text.empty())
+    if (arguments.size() < 3 || !text.empty())
         return std::nullopt;
+    return arguments;
+}
+
+// "rgb(255, 0, 0)", "rgba(0,0,0,0.5)", components as numbers or percentages.
+std::optional<Color> functionalColor(std::string_view text)
+{
+    auto arguments = colorArguments(text, "rgb");
+    if (!arguments)
+        return std::nullopt;
+    double parts[4] = {0, 0, 0, 1};
+    for (size_t index = 0; index < arguments->size(); ++index) {
+        const ColorArgument& argument = (*arguments)[index];
+        parts[index] = argument.percent ? argument.number * (index == 3 ? 1 : 255) / 100 : argument.number;
+    }
     auto component = [](double value) { return std::clamp(value, 0.0, 255.0) / 255.0; };
     return Color{component(parts[0]), component(parts[1]), component(parts[2]),
                  std::clamp(parts[3], 0.0, 1.0)};
@@ -216,34 +238,17 @@ std::optional<Color> functionalColor(std::string_view text)
 // allowed), saturation and lightness as percentages.
 std::optional<Color> hslColor(std::string_view text)
 {
-    bool alpha = text.starts_with("hsla(");
-    if ((!alpha && !text.starts_with("hsl(")) || !text.ends_with(")"))
+    auto arguments = colorArguments(text, "hsl", "deg");
+    if (!arguments)
         return std::nullopt;
-    text = text.substr(alpha ? 5 : 4);
-    text.remove_suffix(1);
     double parts[4] = {0, 0, 0, 1};
-    size_t count = 0;
-    while (!text.empty() && count < 4) {
-        size_t comma = std::min(text.find(','), text.size());
-        std::string part = Foundation::trim(text.substr(0, comma));
-        text.remove_prefix(std::min(comma + 1, text.size()));
-        bool percent = !part.empty() && part.back() == '%';
-        if (percent)
-            part.pop_back();
-        else if (count == 0 && part.ends_with("deg"))
-            part.resize(part.size() - 3);
+    for (size_t index = 0; index < arguments->size(); ++index) {
+        const ColorArgument& argument = (*arguments)[index];
         // Saturation and lightness are percentages; the hue and alpha are numbers (alpha may be one).
-        if ((count == 1 || count == 2) != percent && !(count == 3 && percent))
+        if ((index == 1 || index == 2) != argument.percent && !(index == 3 && argument.percent))
             return std::nullopt;
-        double number = 0;
-        auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), number);
-        if (part.empty() || error != std::errc() || end != part.data() + part.size())
-            return std::nullopt;
-        parts[count] = percent ? number / 100 : number;
-        ++count;
+        parts[index] = argument.percent ? argument.number / 100 : argument.number;
     }
-    if (count < 3 || !text.empty())
-        return std::nullopt;
     double hue = std::fmod(parts[0], 360.0) / 360;
     if (hue < 0)
         hue += 1;
