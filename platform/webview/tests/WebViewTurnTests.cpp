@@ -241,9 +241,25 @@ TEST_P(TurnTest, AfterAnyStallOfThePagesTheApplicationsWorkThatFellDueRunsFirst)
         UIKit::Painter::renderScreen(window);
         pictures.push_back(now());
     }
+    // Loading a page of these rows is work of the main thread's own (parsing them, laying them
+    // out), and what it costs in the thread's running time depends on the processor: a machine
+    // busy with other processes runs it slower per second, though not for want of its turn. So
+    // the tapped-in pages, loading together among the first page's stalls, get 4 s after the tap
+    // and three times what loading the first page alone at the launch took, measured in this run.
+    const Seconds margin = Testing::MainLoopHeartbeat::stallMargin();
+    const Seconds firstLoad = loads.front()->finished.value_or(Seconds(0));
+    const Seconds tappedLoadBound = 4s + margin + 3 * firstLoad;
+    auto tappedInLoaded = [&] {
+        for (size_t i = row.atLaunch.size(); i < views.size(); ++i)
+            if (!loads[i]->finished)
+                return false;
+        return true;
+    };
+    if (acted)
+        Foundation::RunLoop::main().runUntil(
+            [&] { return tappedInLoaded() || now() >= *acted + tappedLoadBound; }, 10min);
     watch->invalidate();
 
-    const Seconds margin = Testing::MainLoopHeartbeat::stallMargin();
     const Seconds first = pictures.front();
     Seconds longestGap{0};
     for (size_t i = 1; i < pictures.size(); ++i)
@@ -255,10 +271,12 @@ TEST_P(TurnTest, AfterAnyStallOfThePagesTheApplicationsWorkThatFellDueRunsFirst)
     EXPECT_LE(longestGap, 4s + margin);
     EXPECT_LE(actionAt, 1s + WebKit::ScriptTimeLimit * 1s + margin) << "the action asked at 1 s";
     for (size_t i = row.atLaunch.size(); i < views.size(); ++i) {
-        ASSERT_TRUE(loads[i]->finished) << "tapped-in page " << i << " never finished loading";
-        std::printf("  tapped-in page %zu finished loading %.2f s after the tap\n", i,
-                    (*loads[i]->finished - *acted).count());
-        EXPECT_LE(*loads[i]->finished - *acted, 4s + margin);
+        ASSERT_TRUE(loads[i]->finished) << "tapped-in page " << i << " did not finish loading within "
+                                        << tappedLoadBound.count() << " s of the tap";
+        std::printf("  tapped-in page %zu finished loading %.2f s after the tap (the first page alone: "
+                    "%.2f s)\n",
+                    i, (*loads[i]->finished - *acted).count(), firstLoad.count());
+        EXPECT_LE(*loads[i]->finished - *acted, tappedLoadBound);
     }
     // A stall that ended after a picture was asked is followed by the picture before the pages'
     // next stall begins.

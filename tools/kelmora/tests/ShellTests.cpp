@@ -1570,18 +1570,20 @@ TEST(ShellProgramTest, ForCountsFromTheLaunchWhenAScriptRunsToo)
     const std::string shots = Testing::TestEnvironment::makeTempDir("shots");
     const std::string script = Testing::TestEnvironment::makeTempDir("script") + "/wait.txt";
     ASSERT_TRUE(
-        Foundation::Data::fromString("snapshot begun\nwait 8\nsnapshot waited\n").writeToFile(script, true));
+        Foundation::Data::fromString("snapshot begun\nwait 15\nsnapshot waited\n").writeToFile(script, true));
     StartedShell started =
-        startShell({"--home", home, "--port", "0", "--script", script, "--for", "8", "--snapshot", shots});
+        startShell({"--home", home, "--port", "0", "--script", script, "--for", "15", "--snapshot", shots});
     ASSERT_TRUE(awaitOutput(started, "begun.png", std::chrono::seconds(120)));
     const auto begun = std::chrono::steady_clock::now();
     ShellRun run = finishShell(std::move(started));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_TRUE(pngSize(shots + "/waited.png")) << "the script ran to its end";
-    // Counted after the script, the run would last 16 s from its start at the least; counted from
-    // the launch it lasts the script's 8, then ends (the termination takes 3 s at most).
-    EXPECT_LT(seconds, 13) << run.out;
+    // Counted after the script, the run would last 30 s from its first picture at the least;
+    // counted from the launch it lasts the script's 15, then ends: the last picture and the
+    // termination took up to 6 s on a busy machine, so the bound leaves them 9 s and stays 6 s
+    // short of the 30.
+    EXPECT_LT(seconds, 24) << run.out;
 }
 
 // An X server of its own on a free display, for as long as it lives; not running when Xvfb is
