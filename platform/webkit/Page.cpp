@@ -1023,7 +1023,7 @@ void Page::Impl::stopScripts(const std::string& reason, bool logged)
     m_heap->disable();
     m_timers.cancelAll();
     if (logged) {
-        Foundation::log("Page %s: its scripts and timers are stopped: %s", m_document->url(), reason);
+        Foundation::log("Page %s: its scripts and timers are stopped: %s", m_page.addressForLog(), reason);
         console("error", "The page's scripts and timers are stopped: " + reason);
     }
     m_client.pageScriptsStopped(m_page);
@@ -1191,6 +1191,13 @@ bool Page::scriptsStopped() const
 const std::string& Page::scriptsStoppedReason() const
 {
     return m_impl->scriptsStoppedReason();
+}
+
+std::string Page::addressForLog()
+{
+    const std::string& url = document().url();
+    const std::string& named = settings().addressForLog;
+    return url == "about:blank" && !named.empty() ? named : url;
 }
 
 void Page::stopScripts(const std::string& reason, bool logged)

@@ -217,6 +217,9 @@ struct PageSettings {
     double devicePixelRatio = 1;
     int orientation = 0; // window.orientation: 0, 90, -90 or 180
     PageLimits limits;
+    // The address a page without one of its own (markup loaded from a string with no base, shown
+    // as about:blank) is named by in the log, when its host knows where the markup came from.
+    std::string addressForLog;
 };
 
 // What a page asks of its host (the frame it is loaded in). Calls come on the main thread,
@@ -360,6 +363,9 @@ public:
 
     Document& document();
     const PageSettings& settings() const;
+    // The page's address as the log names it: the document's, or for a document at about:blank,
+    // the address its host named in the settings (when it named one).
+    std::string addressForLog();
     // Runs `source` synchronously in the page's heap; the completion value's string form.
     ScriptOutcome evaluate(std::string_view source);
 

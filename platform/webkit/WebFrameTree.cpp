@@ -56,7 +56,7 @@ std::shared_ptr<FrameTreeBudget> WebFrame::treeBudget()
         };
         tree.name = [weak] {
             auto frame = weak.lock();
-            return "Page " + (frame && frame->m_page ? frame->m_page->document().url() : std::string());
+            return "Page " + (frame && frame->m_page ? frame->m_page->addressForLog() : std::string());
         };
         m_treeBudget = std::make_shared<FrameTreeBudget>(limits.tree, std::move(tree));
         *made = m_treeBudget;

@@ -498,6 +498,7 @@ WebKit::PageSettings WebView::pageSettings(const WebKit::WebFrame&) const
     settings.devicePixelRatio = screen->scale();
     settings.orientation = degreesOf(Application::sharedApplication()->statusBarOrientation());
     settings.limits = m_pageLimits;
+    settings.addressForLog = m_addressForLog;
     return settings;
 }
 

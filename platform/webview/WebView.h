@@ -206,6 +206,9 @@ public:
     // and loads that start afterwards.
     const WebKit::PageLimits& pageLimits() const { return m_pageLimits; }
     void setPageLimits(const WebKit::PageLimits& limits) { m_pageLimits = limits; }
+    // The address the log names a page loaded from a string without a base by (pages loaded from
+    // then on): where its host had the markup from.
+    void setAddressForLog(std::string address) { m_addressForLog = std::move(address); }
 
     // The main frame (its page, history and child frames).
     WebKit::WebFrame& mainFrame() const { return *m_mainFrame; }
@@ -297,6 +300,7 @@ private:
     // Where the page's script asked its view to scroll, until the scroll view is there.
     std::optional<CoreGraphics::Point> m_scrollAsked;
     WebKit::PageLimits m_pageLimits;
+    std::string m_addressForLog;
     DataDetectorTypes m_dataDetectorTypes = DataDetectorTypePhoneNumber;
     bool m_scalesPageToFit = false;
     bool m_allowsInlineMediaPlayback = false;

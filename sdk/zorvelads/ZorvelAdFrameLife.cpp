@@ -15,6 +15,7 @@
 #include "platform/uikit/Window.h"
 #include "platform/webview/WebView.h"
 #include "sdk/zorvel/ZorvelHeartBeater.h"
+#include "sdk/zorvel/ZorvelNetworkUtil.h"
 #include "sdk/zorvel/ZorvelUtil.h"
 #include "sdk/zorvelads/ZorvelAdAction.h"
 #include "sdk/zorvelads/ZorvelAdAlignment.h"
@@ -299,6 +300,8 @@ bool ZorvelAd::displayContentFrame(Foundation::ErrorPtr* error)
         return true;
     }
     case 2:
+        // The markup has no address of its own: the log names its page by the server it came from.
+        m_webView->setAddressForLog(ZorvelNetworkUtil::adServerUrl());
         m_webView->loadHTMLString(display, std::nullopt);
         return true;
     default:

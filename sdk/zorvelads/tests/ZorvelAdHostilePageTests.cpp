@@ -18,6 +18,7 @@
 #include "platform/webkit/ScriptLiteral.h"
 #include "platform/webkit/WebFrame.h"
 #include "platform/webview/WebView.h"
+#include "sdk/zorvel/ZorvelNetworkUtil.h"
 #include "sdk/zorvel/ZorvelUtil.h"
 #include "sdk/zorvelads/ZorvelAdExternalViewController.h"
 #include "sdk/zorvelads/ZorvelAdExternalWebView.h"
@@ -395,6 +396,10 @@ setInterval(function () {
         EXPECT_LE(after, before + 50) << "what the stopped ad held is given back";
     }
     EXPECT_EQ(log.count(stop), 1u);
+    // Its markup had no address: the line names the server it came from, not about:blank.
+    for (const std::string& line : log.lines())
+        if (line.find(stop) != std::string::npos)
+            EXPECT_TRUE(line.starts_with("Page " + ZorvelNetworkUtil::adServerUrl() + ": ")) << line;
 }
 
 // A page with template data whose frames of another origin go to a telephone, message, store or
