@@ -8,6 +8,7 @@
 #include "platform/foundation/Timer.h"
 
 #include <algorithm>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <utility>
@@ -34,6 +35,9 @@ struct Turn {
     std::map<uint64_t, std::function<void()>> waiting;
     uint64_t places = 0;
     std::shared_ptr<Foundation::Timer> holdTimer; // ends a spent or held turn at HoldAtMost
+    // When the hold began: in the main thread's running time, and on the clock.
+    PageTurn::Duration holdBegan{};
+    double holdBeganAt = 0;
 };
 
 Turn& turn()
@@ -109,6 +113,39 @@ void releaseOnceCaughtUp(uint64_t hold)
     Foundation::RunLoop::main().wakeUp();
 }
 
+// The main thread's running time: what it ran, not what it waited for a processor.
+PageTurn::Duration runningTime()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// Ends hold `hold` once the loop has run HoldAtMost of its own since the hold began, or waited
+// HoldAtMostInRealTime, looking again `seconds` from now (at the earliest either can be reached).
+// Under the manual clock the thread's running time stands for nothing: the timer's time is the
+// hold's.
+void endHoldAtTheLatest(uint64_t hold, double seconds)
+{
+    Turn& now = turn();
+    if (now.holdTimer)
+        now.holdTimer->invalidate();
+    now.holdTimer = Foundation::Timer::create(seconds, false, [hold](Foundation::Timer&) {
+        const Turn& held = turn();
+        if (hold != held.holds || !held.held)
+            return;
+        using Seconds = std::chrono::duration<double>;
+        double ran = Seconds(runningTime() - held.holdBegan).count();
+        double waited = Foundation::Clock::monotonic() - held.holdBeganAt;
+        double left = std::min(Seconds(PageTurn::HoldAtMost).count() - ran,
+                               Seconds(PageTurn::HoldAtMostInRealTime).count() - waited);
+        if (left > 0 && !Foundation::Clock::isManual())
+            return endHoldAtTheLatest(hold, left);
+        afterATurn([hold] { release(hold); });
+    });
+    Foundation::RunLoop::main().addTimer(now.holdTimer, Foundation::RunLoopCommonModes);
+}
+
 // Holds the pages' work that can wait until the loop has caught up (releaseOnceCaughtUp), or
 // HoldAtMost has passed.
 void holdUntilCaughtUp()
@@ -116,13 +153,10 @@ void holdUntilCaughtUp()
     Turn& now = turn();
     now.held = true;
     uint64_t hold = ++now.holds;
+    now.holdBegan = runningTime();
+    now.holdBeganAt = Foundation::Clock::monotonic();
     releaseOnceCaughtUp(hold);
-    if (now.holdTimer)
-        now.holdTimer->invalidate();
-    now.holdTimer =
-        Foundation::Timer::create(std::chrono::duration<double>(PageTurn::HoldAtMost).count(), false,
-                                  [hold](Foundation::Timer&) { afterATurn([hold] { release(hold); }); });
-    Foundation::RunLoop::main().addTimer(now.holdTimer, Foundation::RunLoopCommonModes);
+    endHoldAtTheLatest(hold, std::chrono::duration<double>(PageTurn::HoldAtMost).count());
 }
 
 } // namespace

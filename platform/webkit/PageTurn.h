@@ -16,12 +16,12 @@
 // waits in whenFree(), and is let go in the order it came. A spent or held turn is free again once
 // the main loop has caught up with what fell due meanwhile twice over in one run of it (a pass found
 // nothing to do, and a later pass, begun after that one, found nothing to do either), then has had
-// one turn more in that same run; HoldAtMost after it began at the latest. The first pass to find
-// nothing to do may be the last of a run with a deadline, after which whoever runs the loop goes
-// on running it until it is idle; the second is one such a run sees and ends with; and whoever
-// runs the loop again after it had it back (a shell script's next action, a test's next step) may
-// have more work of its own that fell due, so the loop catches up again in that run first. So after
-// any stall of the pages the application's own work that fell due meanwhile (input, drawing, a
+// one turn more in that same run; HoldAtMost of the loop's running time after it began at the
+// latest. The first pass to find nothing to do may be the last of a run with a deadline, after
+// which whoever runs the loop goes on running it until it is idle; the second is one such a run
+// sees and ends with; and whoever runs the loop again after it had it back (a shell script's next
+// action, a test's next step) may have more work of its own that fell due, so the loop catches up
+// again in that run first. So after any stall of the pages the application's own work that fell due meanwhile (input, drawing, a
 // script's next actions, a picture) has its turn before any page's work again, and the stalls of
 // several pages never follow one another without it. A turn taken by layouts is free with the next
 // turn. Main thread only: elsewhere no turn is ever taken.
@@ -37,8 +37,12 @@ public:
     using Duration = std::chrono::steady_clock::duration;
 
     // A spent or held turn ends this long after it began at the latest, for a loop that never
-    // catches up (one that always has input or drawing to do).
+    // catches up (one that always has input or drawing to do): this long of the main thread's
+    // running time, so that a loop slowed only by waiting for a processor on a busy machine still
+    // catches up first; or HoldAtMostInRealTime, for one whose own work keeps it waiting for
+    // something else.
     static constexpr std::chrono::seconds HoldAtMost{1};
+    static constexpr std::chrono::seconds HoldAtMostInRealTime{10};
 
     static bool isSpent();
     // A script ran into a limit, or a layout ran as long as it may.

@@ -3,6 +3,7 @@
 // pages is stood in for by a busy wait in a timer of the loop that then spends or holds the turn.
 #include "platform/webkit/PageTurn.h"
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/MainLoopDriving.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
@@ -10,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -79,6 +82,9 @@ TEST_P(PageTurnStallTest, AfterAStallTheRunnersOwnWorkComesBeforeThePagesWork)
         Foundation::runMainLoopUntilIdle();
         ASSERT_TRUE(PageTurn::isTaken()) << "after action " << action;
         EXPECT_FALSE(pagesWorked) << "the pages' work ran before the runner's action " << action;
+        // The action, on a machine that hands the runner a processor slowly: more than the turn's
+        // longest hold of real time passes in all, little of the thread's running time.
+        std::this_thread::sleep_for(std::chrono::duration<double>(PageTurn::HoldAtMost) * 0.6);
     }
     EXPECT_TRUE(Foundation::RunLoop::main().runUntil([&] { return pagesWorked; }, 5s));
     EXPECT_FALSE(PageTurn::isTaken());
@@ -86,6 +92,25 @@ TEST_P(PageTurnStallTest, AfterAStallTheRunnersOwnWorkComesBeforeThePagesWork)
 
 INSTANTIATE_TEST_SUITE_P(Rows, PageTurnStallTest, testing::ValuesIn(StallRows),
                          [](const testing::TestParamInfo<StallRow>& info) { return info.param.name; });
+
+// A loop that never catches up (work of its own queued again by each piece, busy each time) has
+// the turn back for the pages' work once it has run the longest hold of its own.
+TEST(PageTurn, ALoopThatNeverCatchesUpLetsThePagesWorkGoOnAfterTheLongestHold)
+{
+    bool pagesWorked = false;
+    std::function<void()> own = [&] {
+        busyFor(20ms);
+        if (!pagesWorked)
+            Dispatch::Queue::main().async(own);
+    };
+    Dispatch::Queue::main().async(own);
+    PageTurn::spend();
+    const auto held = std::chrono::steady_clock::now();
+    PageTurn::whenFree([&] { pagesWorked = true; });
+    EXPECT_TRUE(Foundation::RunLoop::main().runUntil([&] { return pagesWorked; }, 60s));
+    EXPECT_GE(std::chrono::steady_clock::now() - held, PageTurn::HoldAtMost) << "it never caught up";
+    Foundation::runMainLoopUntilIdle();
+}
 
 // The pages' work held the loop longer than the stretch: the turn is held; once the loop caught
 // up, the pages have a turn's share (and the time the loop had of its own meanwhile) before it is
