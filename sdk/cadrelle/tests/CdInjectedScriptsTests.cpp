@@ -447,23 +447,23 @@ TEST_F(CdInjectedScriptsTest, TheSkipButtonReflowBringsSkipAndCloseToTheFront)
               "2147483646 2147483646 40px 30px");
     run("s.style.zIndex = '1'; cd_SkipDOMReady();");
     EXPECT_EQ(run("s.style.zIndex + ' ' + s.style.width + ' ' + c.style.width"), "2147483646 41px 31px");
-    // The timers that fell due, on as many passes of the loop as the pages' share of a turn takes
-    // on a busy machine.
-    auto settle = [] {
+    // The timers that fell due run on as many passes of the loop as the pages' share of a turn
+    // takes, many on a busy machine: the loop passes until the page shows `expected` (a bounded
+    // number of them), then fifty more, in which nothing more may change.
+    auto settle = [&](const std::string& script, const std::string& expected) {
+        for (int pass = 0; pass < 5000 && run(script) != expected; ++pass)
+            Testing::ManualClock::runMainPending();
         for (int pass = 0; pass < 50; ++pass)
             Testing::ManualClock::runMainPending();
+        EXPECT_EQ(run(script), expected);
     };
-    settle();
-    EXPECT_EQ(run("s.style.width + ' ' + c.style.width"), "40px 30px");
+    settle("s.style.width + ' ' + c.style.width", "40px 30px");
     clock.advanceAndRun(9.9);
-    settle();
-    EXPECT_EQ(run("cdSkipIntervalCount"), "20");
+    settle("cdSkipIntervalCount", "20");
     clock.advanceAndRun(0.2);
-    settle();
-    EXPECT_EQ(run("cdSkipIntervalCount"), "21");
+    settle("cdSkipIntervalCount", "21");
     clock.advanceAndRun(1);
-    settle();
-    EXPECT_EQ(run("cdSkipIntervalCount"), "21");
+    settle("cdSkipIntervalCount", "21");
 }
 
 } // namespace CdInjectedScriptsTests
