@@ -64,4 +64,10 @@ pid_t currentThreadId()
     return ::gettid();
 }
 
+std::chrono::steady_clock::time_point runningNow()
+{
+    return std::chrono::steady_clock::now() -
+           std::chrono::duration_cast<std::chrono::steady_clock::duration>(processorWait());
+}
+
 } // namespace Foundation

@@ -27,5 +27,8 @@ std::chrono::nanoseconds processorWait();
 std::chrono::nanoseconds processorWaitOf(pid_t thread);
 // The calling thread's kernel id.
 pid_t currentThreadId();
+// The calling thread's running clock: the steady clock less the thread's wait so far. Only its
+// differences mean anything, and only on the thread that read them.
+std::chrono::steady_clock::time_point runningNow();
 
 } // namespace Foundation

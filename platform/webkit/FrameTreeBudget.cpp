@@ -17,14 +17,9 @@ double seconds(std::chrono::steady_clock::duration duration)
     return std::chrono::duration<double>(duration).count();
 }
 
-// The main thread's running clock: the steady clock less what the thread has waited for a
-// processor so far. The window slides on it, as the time in it is counted: a busy machine
-// stretches neither.
-std::chrono::steady_clock::time_point runningNow()
-{
-    return std::chrono::steady_clock::now() -
-           std::chrono::duration_cast<std::chrono::steady_clock::duration>(Foundation::processorWait());
-}
+// The window slides on the main thread's running clock, as the time in it is counted: a busy
+// machine stretches neither.
+using Foundation::runningNow;
 
 } // namespace
 

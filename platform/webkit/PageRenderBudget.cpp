@@ -21,7 +21,7 @@ std::vector<PageRenderBudget*>& budgets()
 // The steady clock less the time this thread has waited for a processor so far.
 PageRenderBudget::Duration runningTime()
 {
-    return std::chrono::steady_clock::now().time_since_epoch() - Foundation::processorWait();
+    return Foundation::runningNow().time_since_epoch();
 }
 
 double seconds(PageRenderBudget::Duration duration)

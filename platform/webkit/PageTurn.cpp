@@ -3,12 +3,12 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NoDestructor.h"
+#include "platform/foundation/ProcessorWait.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
 #include "platform/foundation/Timer.h"
 
 #include <algorithm>
-#include <ctime>
 #include <map>
 #include <memory>
 #include <utility>
@@ -35,9 +35,7 @@ struct Turn {
     std::map<uint64_t, std::function<void()>> waiting;
     uint64_t places = 0;
     std::shared_ptr<Foundation::Timer> holdTimer; // ends a spent or held turn at HoldAtMost
-    // When the hold began: in the main thread's running time, and on the clock.
-    PageTurn::Duration holdBegan{};
-    double holdBeganAt = 0;
+    std::chrono::steady_clock::time_point holdBegan; // on the main thread's running clock
 };
 
 Turn& turn()
@@ -113,18 +111,9 @@ void releaseOnceCaughtUp(uint64_t hold)
     Foundation::RunLoop::main().wakeUp();
 }
 
-// The main thread's running time: what it ran, not what it waited for a processor.
-PageTurn::Duration runningTime()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
-}
-
-// Ends hold `hold` once the loop has run HoldAtMost of its own since the hold began, or waited
-// HoldAtMostInRealTime, looking again `seconds` from now (at the earliest either can be reached).
-// Under the manual clock the thread's running time stands for nothing: the timer's time is the
-// hold's.
+// Ends hold `hold` once the main thread has run HoldAtMost since the hold began (its running time:
+// what it ran, and what it waited for anything but a processor), looking again `seconds` from now,
+// the earliest it can be. Under the manual clock the timer's time is the hold's.
 void endHoldAtTheLatest(uint64_t hold, double seconds)
 {
     Turn& now = turn();
@@ -134,11 +123,9 @@ void endHoldAtTheLatest(uint64_t hold, double seconds)
         const Turn& held = turn();
         if (hold != held.holds || !held.held)
             return;
-        using Seconds = std::chrono::duration<double>;
-        double ran = Seconds(runningTime() - held.holdBegan).count();
-        double waited = Foundation::Clock::monotonic() - held.holdBeganAt;
-        double left = std::min(Seconds(PageTurn::HoldAtMost).count() - ran,
-                               Seconds(PageTurn::HoldAtMostInRealTime).count() - waited);
+        double left = std::chrono::duration<double>(PageTurn::HoldAtMost -
+                                                    (Foundation::runningNow() - held.holdBegan))
+                          .count();
         if (left > 0 && !Foundation::Clock::isManual())
             return endHoldAtTheLatest(hold, left);
         afterATurn([hold] { release(hold); });
@@ -153,8 +140,7 @@ void holdUntilCaughtUp()
     Turn& now = turn();
     now.held = true;
     uint64_t hold = ++now.holds;
-    now.holdBegan = runningTime();
-    now.holdBeganAt = Foundation::Clock::monotonic();
+    now.holdBegan = Foundation::runningNow();
     releaseOnceCaughtUp(hold);
     endHoldAtTheLatest(hold, std::chrono::duration<double>(PageTurn::HoldAtMost).count());
 }

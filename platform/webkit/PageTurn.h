@@ -37,12 +37,10 @@ public:
     using Duration = std::chrono::steady_clock::duration;
 
     // A spent or held turn ends this long after it began at the latest, for a loop that never
-    // catches up (one that always has input or drawing to do): this long of the main thread's
-    // running time, so that a loop slowed only by waiting for a processor on a busy machine still
-    // catches up first; or HoldAtMostInRealTime, for one whose own work keeps it waiting for
-    // something else.
+    // catches up (one that always has input or drawing to do). Counted in the main thread's
+    // running time (ProcessorWait.h), so that a loop slowed only by waiting for a processor on a
+    // busy machine still catches up first.
     static constexpr std::chrono::seconds HoldAtMost{1};
-    static constexpr std::chrono::seconds HoldAtMostInRealTime{10};
 
     static bool isSpent();
     // A script ran into a limit, or a layout ran as long as it may.

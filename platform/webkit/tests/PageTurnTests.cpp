@@ -7,13 +7,13 @@
 #include "platform/foundation/MainLoopDriving.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
+#include "testing/CrowdedProcessor.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -83,8 +83,9 @@ TEST_P(PageTurnStallTest, AfterAStallTheRunnersOwnWorkComesBeforeThePagesWork)
         ASSERT_TRUE(PageTurn::isTaken()) << "after action " << action;
         EXPECT_FALSE(pagesWorked) << "the pages' work ran before the runner's action " << action;
         // The action, on a machine that hands the runner a processor slowly: more than the turn's
-        // longest hold of real time passes in all, little of the thread's running time.
-        std::this_thread::sleep_for(std::chrono::duration<double>(PageTurn::HoldAtMost) * 0.6);
+        // longest hold of real time passes in all, a quarter of that of the thread's running time.
+        Testing::CrowdedProcessor crowded;
+        busyFor(std::chrono::duration_cast<std::chrono::milliseconds>(PageTurn::HoldAtMost) / 2);
     }
     EXPECT_TRUE(Foundation::RunLoop::main().runUntil([&] { return pagesWorked; }, 5s));
     EXPECT_FALSE(PageTurn::isTaken());
