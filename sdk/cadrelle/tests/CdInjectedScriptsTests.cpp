@@ -442,14 +442,9 @@ TEST_F(CdInjectedScriptsTest, TheSkipButtonReflowBringsSkipAndCloseToTheFront)
 {
     Testing::ManualClock clock;
     load("<div id='cdSkip' style='width: 40px'>Skip</div><div id='cdClose' style='width: 30px'>X</div>");
-    EXPECT_EQ(run("var s = document.getElementById('cdSkip'); var c = document.getElementById('cdClose');"
-                  "s.style.zIndex + ' ' + c.style.zIndex + ' ' + s.style.width + ' ' + c.style.width"),
-              "2147483646 2147483646 40px 30px");
-    run("s.style.zIndex = '1'; cd_SkipDOMReady();");
-    EXPECT_EQ(run("s.style.zIndex + ' ' + s.style.width + ' ' + c.style.width"), "2147483646 41px 31px");
-    // The timers that fell due run on as many passes of the loop as the pages' share of a turn
-    // takes, many on a busy machine: the loop passes until the page shows `expected` (a bounded
-    // number of them), then fifty more, in which nothing more may change.
+    // The page's timers that fell due run on as many passes of the loop as the pages' share of a
+    // turn takes, many on a busy machine: the loop passes until the page shows `expected` (a
+    // bounded number of them), then fifty more, in which nothing more may change.
     auto settle = [&](const std::string& script, const std::string& expected) {
         for (int pass = 0; pass < 5000 && run(script) != expected; ++pass)
             Testing::ManualClock::runMainPending();
@@ -457,11 +452,19 @@ TEST_F(CdInjectedScriptsTest, TheSkipButtonReflowBringsSkipAndCloseToTheFront)
             Testing::ManualClock::runMainPending();
         EXPECT_EQ(run(script), expected);
     };
+    run("var s = document.getElementById('cdSkip'); var c = document.getElementById('cdClose');");
+    settle("s.style.zIndex + ' ' + c.style.zIndex + ' ' + s.style.width + ' ' + c.style.width",
+           "2147483646 2147483646 40px 30px");
+    run("s.style.zIndex = '1'; cd_SkipDOMReady();");
+    EXPECT_EQ(run("s.style.zIndex + ' ' + s.style.width + ' ' + c.style.width"), "2147483646 41px 31px");
     settle("s.style.width + ' ' + c.style.width", "40px 30px");
-    clock.advanceAndRun(9.9);
-    settle("cdSkipIntervalCount", "20");
-    clock.advanceAndRun(0.2);
-    settle("cdSkipIntervalCount", "21");
+    // Every 500 ms, twenty times. The clock moves on once each run came: a turn the pages' work
+    // took on a busy machine would have runs skipped, as a browser skips them, were it moved on
+    // meanwhile.
+    for (int count = 2; count <= 21; ++count) {
+        clock.advanceAndRun(0.5);
+        settle("cdSkipIntervalCount", std::to_string(count));
+    }
     clock.advanceAndRun(1);
     settle("cdSkipIntervalCount", "21");
 }
