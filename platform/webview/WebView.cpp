@@ -488,7 +488,7 @@ bool WebView::frameMayPlayMedia(WebKit::WebFrame& frame)
     return !m_mediaPlaybackRequiresUserAction || frame.hasTransientActivation();
 }
 
-WebKit::PageSettings WebView::pageSettings(const WebKit::WebFrame&) const
+WebKit::PageSettings WebView::pageSettings(const WebKit::WebFrame& frame) const
 {
     WebKit::PageSettings settings;
     settings.userAgent = userAgent();
@@ -498,7 +498,8 @@ WebKit::PageSettings WebView::pageSettings(const WebKit::WebFrame&) const
     settings.devicePixelRatio = screen->scale();
     settings.orientation = degreesOf(Application::sharedApplication()->statusBarOrientation());
     settings.limits = m_pageLimits;
-    settings.addressForLog = m_addressForLog;
+    if (frame.isMainFrame())
+        settings.addressForLog = m_addressForLog;
     return settings;
 }
 

@@ -206,8 +206,8 @@ public:
     // and loads that start afterwards.
     const WebKit::PageLimits& pageLimits() const { return m_pageLimits; }
     void setPageLimits(const WebKit::PageLimits& limits) { m_pageLimits = limits; }
-    // The address the log names a page loaded from a string without a base by (pages loaded from
-    // then on): where its host had the markup from.
+    // The address the log names the main frame's page by when it was loaded from a string without
+    // a base (pages loaded from then on): where its host had the markup from.
     void setAddressForLog(std::string address) { m_addressForLog = std::move(address); }
 
     // The main frame (its page, history and child frames).
