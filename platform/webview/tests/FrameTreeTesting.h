@@ -37,9 +37,11 @@ inline size_t served(const Testing::HttpServer& server, const std::string& path)
 }
 
 inline std::shared_ptr<UIKit::WebView> loading(const std::string& url,
-                                               CoreGraphics::Rect frame = {0, 0, 320, 50})
+                                               CoreGraphics::Rect frame = {0, 0, 320, 50},
+                                               const WebKit::PageLimits& limits = {})
 {
     auto web = Foundation::Object::create<UIKit::WebView>(frame);
+    web->setPageLimits(limits);
     web->loadRequest(Foundation::URLRequest::requestWithURL(Foundation::URL::fromString(url)));
     return web;
 }

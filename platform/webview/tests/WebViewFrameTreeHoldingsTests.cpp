@@ -151,8 +151,12 @@ TEST(AdPagesHoldings, WhatAnAdsPagesHoldTogetherHasOneBound)
              " for (var i = 0; i < 10; ++i) { var d = document.createElement('div');"
              " d.appendChild(document.createTextNode(text + Math.random())); kept.appendChild(d); }"
              " }, 10)</script></body>");
+        // The bound in question is the memory's: the ad's share of script time, which the appends
+        // can spend first on a processor slowed by other processes, is out of its way.
+        WebKit::PageLimits limits;
+        limits.tree.scriptTime = 2 * limits.tree.scriptWindow;
         Testing::MemoryPeak peak;
-        auto web = loading(server.url("/page"));
+        auto web = loading(server.url("/page"), {0, 0, 320, 50}, limits);
         const std::string stop =
             Foundation::format("its scripts and timers are stopped: its pages held more than %zu MB",
                                WebKit::FrameTreeBudget::Limits{}.memoryBytes >> 20);
