@@ -1197,7 +1197,7 @@ std::string Page::addressForLog()
 {
     const std::string& url = document().url();
     const std::string& named = settings().addressForLog;
-    return url == "about:blank" && !named.empty() ? named : url;
+    return Foundation::URL::stringWithoutUserInfo(url == "about:blank" && !named.empty() ? named : url);
 }
 
 void Page::stopScripts(const std::string& reason, bool logged)

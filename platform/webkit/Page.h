@@ -364,7 +364,8 @@ public:
     Document& document();
     const PageSettings& settings() const;
     // The page's address as the log names it: the document's, or for a document at about:blank,
-    // the address its host named in the settings (when it named one).
+    // the address its host named in the settings (when it named one); without its user part, so
+    // that a password in it never shows.
     std::string addressForLog();
     // Runs `source` synchronously in the page's heap; the completion value's string form.
     ScriptOutcome evaluate(std::string_view source);

@@ -124,6 +124,32 @@ protected:
 
 } // namespace
 
+// The log names a page by its address without the user part, and a page at about:blank by the
+// address its host named, when it named one.
+TEST(PageAddressForLog, IsTheDocumentsOrTheHostsWithoutAUserPart)
+{
+    struct Row {
+        const char* url;
+        const char* named;
+        const char* logged;
+    };
+    const Row rows[] = {
+        {"http://127.0.0.1/ad.html", "", "http://127.0.0.1/ad.html"},
+        {"http://alice:s3cretPW@127.0.0.1/ad.html", "", "http://127.0.0.1/ad.html"},
+        {"about:blank", "", "about:blank"},
+        {"about:blank", "http://bob:pw@127.0.0.1:8080/v5/getAds.do", "http://127.0.0.1:8080/v5/getAds.do"},
+        {"http://127.0.0.1/x.html", "http://127.0.0.1/v5/getAds.do", "http://127.0.0.1/x.html"},
+    };
+    for (const Row& row : rows) {
+        FakeClient client;
+        PageSettings settings = smallLimits();
+        settings.addressForLog = row.named;
+        Page page(client, settings);
+        page.document().setURL(row.url);
+        EXPECT_EQ(page.addressForLog(), row.logged) << row.url << " named " << row.named;
+    }
+}
+
 TEST_F(PageTest, ScriptSeesTheDocumentThroughOneWrapperPerNode)
 {
     buildByScript();
