@@ -1,5 +1,7 @@
 #include "platform/webkit/detail/ComputedStyle.h"
 
+#include "platform/webkit/detail/CssLayoutValues.h"
+
 #include <cmath>
 
 namespace WebKit::detail {
@@ -85,7 +87,7 @@ ComputedStyle ComputedStyle::inheritingFrom(const ComputedStyle& parent)
     return style;
 }
 
-void ComputedStyle::inheritFrom(const ComputedStyle& parent, uint64_t skip)
+void ComputedStyle::inheritFrom(const ComputedStyle& parent, const CssPropertySet& skip)
 {
     static const std::array<bool, kCssPropertyCount> inherited = [] {
         std::array<bool, kCssPropertyCount> flags{};
@@ -95,9 +97,12 @@ void ComputedStyle::inheritFrom(const ComputedStyle& parent, uint64_t skip)
     }();
     const auto& initial = initialValues();
     for (size_t i = 0; i < kCssPropertyCount; ++i)
-        if (!(skip >> i & 1))
+        if (!skip.has(CssProperty(i)))
             m_values[i] = inherited[i] ? parent.m_values[i] : initial[i];
     m_rootFontSize = parent.m_rootFontSize;
+    m_viewportWidth = parent.m_viewportWidth;
+    m_viewportHeight = parent.m_viewportHeight;
+    m_before = m_after = false;
 }
 
 void ComputedStyle::apply(CssProperty property, const CssValue& declared, const ComputedStyle& parent)
@@ -114,9 +119,33 @@ void ComputedStyle::apply(CssProperty property, const CssValue& declared, const 
     value = declared;
     // Ems of the font size are the parent's; of anything else, this element's own.
     double em = property == CssProperty::FontSize ? parent.fontSize() : fontSize();
-    if (value.kind == Kind::Em || value.kind == Kind::Rem) {
+    const double vw = m_viewportWidth / 100, vh = m_viewportHeight / 100;
+    switch (value.kind) {
+    case Kind::Em:
+    case Kind::Rem:
         value.number *= value.kind == Kind::Em ? em : m_rootFontSize;
         value.kind = Kind::Px;
+        break;
+    case Kind::Vw:
+    case Kind::Vh:
+    case Kind::Vmin:
+    case Kind::Vmax:
+        value.number *= value.kind == Kind::Vw     ? vw
+                        : value.kind == Kind::Vh   ? vh
+                        : value.kind == Kind::Vmin ? std::min(vw, vh)
+                                                   : std::max(vw, vh);
+        value.kind = Kind::Px;
+        break;
+    case Kind::CalcExpression: {
+        auto calc = evaluateCssCalc(value.text, {em, m_rootFontSize, m_viewportWidth, m_viewportHeight});
+        value.text.clear();
+        value.kind = calc && calc->percent != 0 ? Kind::Calc : Kind::Px;
+        value.number = calc ? calc->pixels : 0;
+        value.percent = calc ? calc->percent : 0;
+        break;
+    }
+    default:
+        break;
     }
     switch (property) {
     case CssProperty::FontSize:
@@ -124,6 +153,8 @@ void ComputedStyle::apply(CssProperty property, const CssValue& declared, const 
             value.number = fontSizeKeyword(value.keyword, parent.fontSize());
         else if (value.kind == Kind::Percent)
             value.number = parent.fontSize() * value.number / 100;
+        else if (value.kind == Kind::Calc)
+            value.number += parent.fontSize() * value.percent / 100;
         value.kind = Kind::Px;
         value.keyword = {};
         break;
@@ -137,6 +168,9 @@ void ComputedStyle::apply(CssProperty property, const CssValue& declared, const 
     case CssProperty::LineHeight:
         if (value.kind == Kind::Percent) {
             value.number = fontSize() * value.number / 100;
+            value.kind = Kind::Px;
+        } else if (value.kind == Kind::Calc) {
+            value.number += fontSize() * value.percent / 100;
             value.kind = Kind::Px;
         }
         break;
@@ -191,6 +225,10 @@ std::string ComputedStyle::serialize(CssProperty property) const
         return colorText(computed.color);
     case Kind::Url:
         return "url(\"" + computed.text + "\")";
+    case Kind::Calc:
+        return serializeCssCalc(computed);
+    case Kind::Content:
+        return serializeCssContent(computed);
     default:
         return computed.text;
     }

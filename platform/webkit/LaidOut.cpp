@@ -13,7 +13,8 @@ void LaidOut::shift(int box, const Range& from, Float dx, Float dy)
             b.rect = b.rect->offsetBy(dx, dy);
         b.start = {b.start.x + dx, b.start.y + dy};
     };
-    move(boxes[size_t(box)]);
+    if (box >= 0)
+        move(boxes[size_t(box)]);
     for (size_t i = from.boxes; i < boxes.size(); ++i)
         move(boxes[i]);
     for (size_t i = from.texts; i < texts.size(); ++i) {
