@@ -251,8 +251,11 @@ void BlockFlow::layoutChildBlock(Flow& flow, int box, const Element& child, cons
             flow.y = *next;
             room = flow.floats->roomAt(flow.y, 1, flow.left, flow.left + flow.width);
         }
-        left = room.left;
-        available = room.width();
+        // Its border box stays clear of the floats; its margins only of its container's sides.
+        Float boxLeft = std::max(room.left, flow.left + margin.left);
+        Float boxRight = std::min(room.right, flow.left + flow.width - margin.right);
+        left = boxLeft - margin.left;
+        available = std::max<Float>(0, boxRight - boxLeft) + margin.horizontal();
     }
     Horizontal h = horizontalOf(style, available, edges, autoWidth);
     auto given = specifiedContent(style, CssProperty::Height, flow.height, edges.vertical());

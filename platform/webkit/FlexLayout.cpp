@@ -86,8 +86,8 @@ struct FlexLayout::Item {
     Float cross = 0; // its content box across
     bool crossGiven = false;
     Alignment align = Alignment::Stretch;
-    std::optional<Float> baseline; // from its margin box's top
-    LaidOut::Range range{};
+    std::optional<Float> baseline;      // from its margin box's top
+    LaidOut::Range range{}, rangeEnd{}; // what it holds, laid out
     bool laidOut = false;
     int replaced = -1; // its picture's place in the tree's replaced boxes
 
@@ -278,12 +278,13 @@ void FlexLayout::layout(Flow& flow, int box, const Element& container, const Box
             if (item->element) {
                 LaidOut::Box& own = tree.boxes[size_t(item->box)];
                 Rect laid = own.rect.value_or(Rect(0, 0, 0, 0));
-                tree.shift(item->box, item->range, border.minX() - laid.minX(), border.minY() - laid.minY());
+                tree.shift(item->box, item->range, item->rangeEnd, border.minX() - laid.minX(),
+                           border.minY() - laid.minY());
                 own.rect = border;
                 if (item->replaced >= 0)
                     tree.replaced[size_t(item->replaced)].rect = inset(border, item->edges);
             } else {
-                tree.shift(-1, item->range, border.minX(), border.minY());
+                tree.shift(-1, item->range, item->rangeEnd, border.minX(), border.minY());
             }
             Float itemBaseline = (row ? border.minY() - item->margin.top : border.minY()) +
                                  item->baseline.value_or(crossSize + crossStart + crossEnd);
@@ -364,7 +365,6 @@ std::vector<FlexLayout::Item> FlexLayout::collectItems(Flow& flow, int box, cons
 void FlexLayout::measure(Item& item, const Setup& setup, BlockFlow& blocks)
 {
     const bool row = setup.row;
-    item.range = m_context.tree().mark();
     if (!item.element) { // a run of text: its own lines, as narrow as its longest word
         item.edges = {};
         item.margin = {};
@@ -380,7 +380,9 @@ void FlexLayout::measure(Item& item, const Setup& setup, BlockFlow& blocks)
             item.least = std::min(narrowest, widest);
         } else {
             item.cross = std::min(widest, setup.width);
+            item.range = m_context.tree().mark();
             item.base = item.least = layoutText(item, item.cross);
+            item.rangeEnd = m_context.tree().mark();
             item.laidOut = true;
         }
         item.grow = 0;
@@ -524,9 +526,11 @@ void FlexLayout::layoutItem(Item& item, Float width, const Setup& setup, BlockFl
 {
     LaidOut& tree = m_context.tree();
     const Edges& e = item.edges;
+    item.range = tree.mark();
+    item.laidOut = true;
     if (!item.element) {
         item.cross = layoutText(item, width);
-        item.laidOut = true;
+        item.rangeEnd = tree.mark();
         return;
     }
     const BoxStyle& style = item.style;
@@ -553,7 +557,7 @@ void FlexLayout::layoutItem(Item& item, Float width, const Setup& setup, BlockFl
     content = clampContent(style, content, CssProperty::MinHeight, CssProperty::MaxHeight, setup.height,
                            e.vertical());
     tree.boxes[size_t(item.box)].rect->size.height = content + e.vertical();
-    item.laidOut = true;
+    item.rangeEnd = tree.mark();
     if (setup.row) {
         item.cross = content;
     } else {

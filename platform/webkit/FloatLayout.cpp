@@ -41,6 +41,7 @@ void BlockFlow::layoutFloat(Flow& flow, int box, const Element& element, const B
     }
     FloatPiece piece{box,
                      range,
+                     tree.mark(),
                      {size.width + margin.horizontal(), size.height + margin.vertical()},
                      margin,
                      style.computed->value(CssProperty::Float).isKeyword("right"),

@@ -270,7 +270,7 @@ void InlineFlow::placeFloat(Flow& flow, const FloatPiece& piece, Float top)
     CoreGraphics::Point at = flow.floats->place(piece.size.width, piece.size.height, piece.right, top,
                                                 flow.left, flow.left + flow.width);
     const Rect& laidOut = *tree.boxes[size_t(piece.box)].rect;
-    tree.shift(piece.box, piece.content, at.x + piece.margin.left - laidOut.minX(),
+    tree.shift(piece.box, piece.content, piece.contentEnd, at.x + piece.margin.left - laidOut.minX(),
                at.y + piece.margin.top - laidOut.minY());
 }
 

@@ -45,7 +45,7 @@ struct TableLayout::Grid {
         Float least = 0, most = 0;    // its border box's narrowest and widest
         std::optional<Float> given{}; // its border box's width, given
         std::optional<Float> height{};
-        LaidOut::Range content{};
+        LaidOut::Range content{}, contentEnd{};
         Float contentHeight = 0;
         std::optional<Float> baseline{}; // from its border box's top
     };
@@ -205,9 +205,14 @@ void TableLayout::measureColumns(Grid& grid, int nesting)
             break;
         cell.edges = borderOf(cell.style) + paddingOf(cell.style, 0);
         Float edges = cell.edges.horizontal();
-        cell.least = m_widths.minContentWidth(*cell.element, cell.style, nesting + 1) + edges;
-        cell.most =
-            std::max(cell.least, m_widths.maxContentWidth(*cell.element, cell.style, nesting + 1) + edges);
+        // A cell is measured once a layout: a table in a cell would otherwise be measured again for
+        // every table around it, twice a level.
+        auto [measured, fresh] = m_measured.try_emplace(cell.element);
+        if (fresh)
+            measured->second = {m_widths.minContentWidth(*cell.element, cell.style, nesting + 1),
+                                m_widths.maxContentWidth(*cell.element, cell.style, nesting + 1)};
+        cell.least = measured->second.first + edges;
+        cell.most = std::max(cell.least, measured->second.second + edges);
         if (auto width = lengthOf(cell.style, CssProperty::Width, std::nullopt)) {
             Float border = isBorderBox(cell.style) ? *width : *width + edges;
             cell.given = std::max(cell.least, border);
@@ -389,6 +394,7 @@ void TableLayout::layoutGrid(Flow& flow, Grid& grid, int nesting, BlockFlow& blo
         Flow::Result result = blocks.layoutFormattingRoot(cell.box, *cell.element, cell.style, frame,
                                                           std::nullopt, nesting + 1);
         cell.contentHeight = result.height;
+        cell.contentEnd = tree.mark();
         if (result.firstBaseline)
             cell.baseline = *result.firstBaseline;
         Float height = std::max(cell.height.value_or(0), result.height) + cell.edges.vertical();
@@ -434,7 +440,7 @@ void TableLayout::layoutGrid(Flow& flow, Grid& grid, int nesting, BlockFlow& blo
         Float top = rowY[size_t(cell.row)];
         Float height = rowY[size_t(last)] + rowHeights[size_t(last)] - top;
         const Rect laid = *tree.boxes[size_t(cell.box)].rect;
-        Float free = height - laid.height();
+        Float free = height - cell.contentHeight - cell.edges.vertical(); // about its content, not its height
         Float dy = 0;
         switch (verticalAlignOf(cell.style)) {
         case VerticalAlign::Middle:
@@ -451,8 +457,9 @@ void TableLayout::layoutGrid(Flow& flow, Grid& grid, int nesting, BlockFlow& blo
         default:
             break;
         }
-        tree.shift(-1, cell.content, 0, dy);
-        tree.shift(cell.box, cell.content, columnX[size_t(cell.column)] - laid.minX(), top - laid.minY());
+        tree.shift(-1, cell.content, cell.contentEnd, 0, dy);
+        tree.shift(cell.box, cell.content, cell.contentEnd, columnX[size_t(cell.column)] - laid.minX(),
+                   top - laid.minY());
         tree.boxes[size_t(cell.box)].rect->size.height = height;
     }
     // Rows and row groups enclose their cells' rows across the grid.

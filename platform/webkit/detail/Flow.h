@@ -88,7 +88,7 @@ struct LinePiece {
 // origin), its margin box's size and its margins.
 struct FloatPiece {
     int box;
-    LaidOut::Range content;
+    LaidOut::Range content, contentEnd;
     CoreGraphics::Size size;
     Edges margin;
     bool right;

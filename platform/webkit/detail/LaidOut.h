@@ -102,8 +102,10 @@ struct LaidOut {
         size_t boxes, texts, replaced;
     };
     Range mark() const { return {boxes.size(), texts.size(), replaced.size()}; }
-    // Moves what was laid out since `from`, and the box `box` (none: -1), by (dx, dy).
-    void shift(int box, const Range& from, Float dx, Float dy);
+    // Moves what was laid out since `from` (until `to`, when given), and the box `box` (none:
+    // -1), by (dx, dy).
+    void shift(int box, const Range& from, Float dx, Float dy) { shift(box, from, mark(), dx, dy); }
+    void shift(int box, const Range& from, const Range& to, Float dx, Float dy);
 
     // The element's box, or -1.
     int boxOf(const Element* element) const;

@@ -16,6 +16,8 @@
 #include "platform/webkit/detail/LayoutContext.h"
 
 #include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace WebKit::detail {
@@ -59,6 +61,8 @@ private:
 
     LayoutContext& m_context;
     ContentWidth& m_widths;
+    // Each cell's content at its narrowest and widest, once measured.
+    std::unordered_map<const Element*, std::pair<Float, Float>> m_measured;
 };
 
 } // namespace WebKit::detail
