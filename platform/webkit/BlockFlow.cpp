@@ -47,7 +47,9 @@ Flow::Result BlockFlow::layoutFormattingRoot(int box, const Element& element, co
 
 void BlockFlow::layoutContent(Flow& flow, int box, const Element& element, const BoxStyle& style, int nesting)
 {
-    switch (innerDisplayOf(style)) {
+    // Deeper than blocks nest, what a box holds flows as lines: flexible boxes and tables recurse
+    // once a level too.
+    switch (nesting < kMaximumBlockNesting ? innerDisplayOf(style) : InnerDisplay::Flow) {
     case InnerDisplay::Flex:
         m_flex.layout(flow, box, element, style, nesting, *this);
         return;

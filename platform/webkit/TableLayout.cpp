@@ -216,7 +216,7 @@ void TableLayout::measureColumns(Grid& grid, int nesting)
         if (auto width = lengthOf(cell.style, CssProperty::Width, std::nullopt)) {
             Float border = isBorderBox(cell.style) ? *width : *width + edges;
             cell.given = std::max(cell.least, border);
-            cell.most = *cell.given;
+            cell.least = cell.most = *cell.given;
         }
         cell.height = specifiedContent(cell.style, CssProperty::Height, std::nullopt, cell.edges.vertical());
     }
