@@ -9,6 +9,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
 #include "platform/network/URLRequest.h"
+#include "platform/webkit/LocalStorage.h"
 #include "platform/webkit/WebFrame.h"
 #include "platform/webview/WebView.h"
 #include "testing/HttpServer.h"
@@ -176,6 +177,8 @@ TEST(CreativeFrequencyCap, HoldsAcrossRuns)
 {
     const CreativeRow row{"cap", "frequency-cap.html", {}, "1", ""};
     const std::string page = creativeFolder(row, "http://127.0.0.1:1");
+    // No cap left from a run before in this process.
+    WebKit::LocalStorage::shared().area(Foundation::URL::fileURLWithPath(page))->clear(nullptr, "");
     std::vector<std::string> counts;
     for (int run = 0; run < 3; ++run) {
         auto web = Foundation::Object::create<UIKit::WebView>(CoreGraphics::Rect{0, 0, 320, 480});
