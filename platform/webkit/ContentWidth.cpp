@@ -28,29 +28,30 @@ Float ContentWidth::tableWidth(const Element& table, const BoxStyle& style, Floa
 
 Float ContentWidth::textWidth(const std::string& text, const BoxStyle& style, bool narrowest)
 {
-    auto saved = std::exchange(m_stack, {});
+    size_t savedBase = std::exchange(m_base, m_stack.size());
     bool savedMin = std::exchange(m_min, narrowest);
     m_stack.push_back({.element = nullptr, .next = 0, .style = style, .holder = true, .atomic = false});
     addText(text, style);
     endLine(m_stack.back());
     Float width = m_stack.back().widest;
-    m_stack = std::move(saved);
+    m_stack.pop_back();
+    m_base = savedBase;
     m_min = savedMin;
     return width;
 }
 
 // Measures may nest (a table's or a flexible box's measure measures its cells or items): each
-// keeps its own stack.
+// works on the frames above those of the measure it is part of, in one stack that keeps its room.
 Float ContentWidth::measure(const Element& element, const BoxStyle& style, int nesting, bool narrowest)
 {
-    auto saved = std::exchange(m_stack, {});
+    size_t savedBase = std::exchange(m_base, m_stack.size());
     bool savedMin = std::exchange(m_min, narrowest);
     Float savedResult = std::exchange(m_result, 0);
     Frame root{.element = &element, .next = 0, .style = style, .holder = true, .atomic = false};
     root.children = m_context.childrenOf(element, style);
     markFlex(root, style);
     m_stack.push_back(std::move(root));
-    while (!m_stack.empty() && !m_context.cutShort()) {
+    while (m_stack.size() > m_base && !m_context.cutShort()) {
         Frame& frame = m_stack.back();
         if (frame.next == frame.children.size()) {
             leave();
@@ -60,16 +61,15 @@ Float ContentWidth::measure(const Element& element, const BoxStyle& style, int n
         BoxStyle parentStyle = frame.style;
         if (node.type() == Node::Type::Text)
             addText(static_cast<const Text&>(node).data(), parentStyle);
-        else if (node.isElement() &&
-                 m_stack.size() <= kMaximumStyledNesting) // deeper: not styled, not measured
+        else if (node.isElement() && depth() <= kMaximumStyledNesting) // deeper: not styled, not measured
             enter(static_cast<const Element&>(node), parentStyle, nesting);
     }
-    while (!m_stack.empty()) {
+    while (m_stack.size() > m_base) {
         m_context.pool().give(std::move(m_stack.back().computed));
         m_stack.pop_back();
     }
     Float result = m_result;
-    m_stack = std::move(saved);
+    m_base = savedBase;
     m_min = savedMin;
     m_result = savedResult;
     return result;
@@ -88,10 +88,10 @@ void ContentWidth::markFlex(Frame& frame, const BoxStyle& style)
 
 ContentWidth::Frame& ContentWidth::holder()
 {
-    for (size_t i = m_stack.size(); i-- > 0;)
+    for (size_t i = m_stack.size(); i-- > m_base;)
         if (m_stack[i].holder)
             return m_stack[i];
-    return m_stack.front();
+    return m_stack[m_base];
 }
 
 void ContentWidth::endLine(Frame& line)
@@ -145,18 +145,17 @@ void ContentWidth::enter(const Element& child, const BoxStyle& parentStyle, int 
     Float containing = 0;
     Edges edges = paddingOf(childStyle, containing) + borderOf(childStyle);
     Edges margin = marginOf(childStyle, containing);
-    const Frame& parent = holder();
-    bool deep =
-        m_stack.size() > size_t(kMaximumBlockNesting) || nesting + int(m_stack.size()) > kMaximumBlockNesting;
+    const bool flexRow = holder().flexRow, flexColumn = holder().flexColumn;
+    bool deep = depth() > size_t(kMaximumBlockNesting) || nesting + int(depth()) > kMaximumBlockNesting;
     // A flexible row's items and floats sit side by side; a flexible column's items stack.
-    bool sideBySide = !deep && (parent.flexRow || isFloating(childStyle) ||
+    bool sideBySide = !deep && (flexRow || isFloating(childStyle) ||
                                 computed->value(CssProperty::Display).isKeyword("table-cell"));
     InnerDisplay inner = innerDisplayOf(childStyle);
     if (display == Display::Break || isReplaced(display) || (inner == InnerDisplay::Table && !deep)) {
-        Frame& line = holder();
         if (display == Display::Break) {
-            endLine(line);
+            endLine(holder());
         } else {
+            // A table's width measures its cells above this measure's frames: the line is taken after.
             Float width =
                 display == Display::Control ? m_replaced.controlSize(child, childStyle, 1e6).width
                 : isReplaced(display)
@@ -164,8 +163,9 @@ void ContentWidth::enter(const Element& child, const BoxStyle& parentStyle, int 
                           .replacedSize(child, childStyle, display == Display::Frame, std::nullopt, edges)
                           .width
                     : specifiedContent(childStyle, CssProperty::Width, std::nullopt, edges.horizontal())
-                          .value_or(tableWidth(child, childStyle, 1e6, nesting + int(m_stack.size())));
-            bool alone = m_min || parent.flexColumn || (display == Display::Block && !sideBySide);
+                          .value_or(tableWidth(child, childStyle, 1e6, nesting + int(depth())));
+            Frame& line = holder();
+            bool alone = m_min || flexColumn || (display == Display::Block && !sideBySide);
             if (alone)
                 endLine(line);
             line.line += takeSpace(line);
@@ -176,7 +176,7 @@ void ContentWidth::enter(const Element& child, const BoxStyle& parentStyle, int 
         m_context.pool().give(std::move(computed));
         return;
     }
-    bool block = (display == Display::Block || parent.flexColumn) && !deep && !sideBySide;
+    bool block = (display == Display::Block || flexColumn) && !deep && !sideBySide;
     bool atomic = (display == Display::InlineBlock || sideBySide) && !deep;
     Frame next{
         .element = &child, .next = 0, .style = childStyle, .holder = block || atomic, .atomic = atomic};
@@ -204,7 +204,7 @@ void ContentWidth::leave()
     Float own = done.fixed.value_or(std::max(done.widest, done.line));
     if (!done.holder) {
         holder().line += done.extra;
-    } else if (m_stack.empty()) {
+    } else if (m_stack.size() == m_base) {
         m_result = own;
     } else if (done.atomic) {
         Frame& line = holder();

@@ -179,6 +179,7 @@ const std::vector<PropertyInfo>& properties()
         {"border-collapse", G::Keyword, true, {"separate", "collapse"}, "separate"},
         {"-webkit-border-horizontal-spacing", G::Length, true, {}, "0", false},
         {"-webkit-border-vertical-spacing", G::Length, true, {}, "0", false},
+        {"table-layout", G::Keyword, false, {"auto", "fixed"}, "auto"},
         {"content", G::Content, false, {"normal", "none"}, "normal"},
     };
     return table;

@@ -262,12 +262,22 @@ template <typename Visit> void forEachDistinctClass(std::string_view all, Visit&
     }
 }
 
+// A table, row group, row or cell (each of whose tags starts with a t, which most tags do not).
+bool isTableElement(const Element& element)
+{
+    const std::string& tag = element.tagName();
+    return !tag.empty() && tag[0] == 't' &&
+           (tag == "table" || tag == "td" || tag == "th" || tag == "tr" || tag == "tbody" || tag == "thead" ||
+            tag == "tfoot");
+}
+
 bool hasSizeAttributes(const Element& element)
 {
     return element.hasTag("img") || element.hasTag("iframe") || element.hasTag("video") ||
            element.hasTag("embed") || element.hasTag("object") || element.hasTag("canvas") ||
-           element.hasTag("svg") || element.hasTag("table") || element.hasTag("td") || element.hasTag("th") ||
-           element.hasTag("tr") || element.hasTag("col");
+           element.hasTag("svg") || element.hasTag("col") ||
+           (isTableElement(element) && !element.hasTag("tbody") && !element.hasTag("thead") &&
+            !element.hasTag("tfoot"));
 }
 
 // The table attributes old-fashioned creatives still write: cellspacing on the table, its
@@ -343,8 +353,7 @@ void addPresentationalHints(const Element& element, std::vector<CssLonghand>& ow
     hint("bgcolor", CssProperty::BackgroundColor);
     if (hasSizeAttributes(element))
         addSizeHints(element, own);
-    if (element.hasTag("table") || element.hasTag("td") || element.hasTag("th") || element.hasTag("tr") ||
-        element.hasTag("tbody") || element.hasTag("thead") || element.hasTag("tfoot"))
+    if (isTableElement(element))
         addTableHints(element, own);
 }
 

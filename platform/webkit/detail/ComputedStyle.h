@@ -14,6 +14,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,6 +76,8 @@ enum class CssProperty : unsigned char {
     VerticalAlign,
     ListStyleType,
     ListStylePosition,
+    // From here on, the rare properties (floats, flexible boxes, tables, generated content): most
+    // elements leave them at their initial values, so a style keeps them apart (ComputedStyle).
     Float,
     Clear,
     FlexDirection,
@@ -94,10 +97,13 @@ enum class CssProperty : unsigned char {
     BorderCollapse,
     BorderHorizontalSpacing,
     BorderVerticalSpacing,
+    TableLayout,
     Content,
     Count
 };
 inline constexpr size_t kCssPropertyCount = size_t(CssProperty::Count);
+inline constexpr size_t kFirstRareCssProperty = size_t(CssProperty::Float);
+inline constexpr size_t kRareCssPropertyCount = kCssPropertyCount - kFirstRareCssProperty;
 
 // A set of properties, one bit each (what an element declares, what it leaves to inherit).
 class CssPropertySet {
@@ -105,6 +111,8 @@ public:
     void add(CssProperty property) { m_words[size_t(property) / 64] |= bit(property); }
     void remove(CssProperty property) { m_words[size_t(property) / 64] &= ~bit(property); }
     bool has(CssProperty property) const { return (m_words[size_t(property) / 64] & bit(property)) != 0; }
+    // The properties 64 × index to 64 × index + 63, one bit each.
+    uint64_t word(size_t index) const { return m_words[index]; }
     // Calls `visit` with each property of the set, in the list's order.
     template <typename Visit> void forEach(Visit&& visit) const
     {
@@ -197,10 +205,19 @@ bool isKnownCssName(std::string_view name);
 std::optional<std::vector<std::pair<CssProperty, CssValue>>>
 expandCssDeclaration(std::string_view name, const std::vector<CssToken>& value);
 
+// Every element's style is made by copying its parent's inherited values and the initial ones,
+// so a style holds the common properties in place and the rare ones apart: while none of those
+// differs from its initial value (as on most elements) they are read from the initial values and
+// never copied; the first one set gives the style a part of its own, which it keeps when reused.
 class ComputedStyle {
 public:
     // Every property at its initial value.
     ComputedStyle();
+    ComputedStyle(const ComputedStyle& other);
+    ComputedStyle& operator=(const ComputedStyle& other);
+    ComputedStyle(ComputedStyle&& other) noexcept;
+    ComputedStyle& operator=(ComputedStyle&& other) noexcept;
+    ~ComputedStyle() = default;
     // The style of an element whose parent has `parent`: inherited properties from it, the
     // others at their initial values, before the element's own declarations are applied.
     static ComputedStyle inheritingFrom(const ComputedStyle& parent);
@@ -208,7 +225,11 @@ public:
     // are left as they are, for the caller to set.
     void inheritFrom(const ComputedStyle& parent, const CssPropertySet& skip = {});
 
-    const CssValue& value(CssProperty property) const { return m_values[size_t(property)]; }
+    const CssValue& value(CssProperty property) const
+    {
+        size_t index = size_t(property);
+        return index < kFirstRareCssProperty ? m_values[index] : m_rareValues[index - kFirstRareCssProperty];
+    }
     // Sets a property from a declared value, computing it against `parent` (for inherit,
     // font-size percentages and ems) and this style's font size and colour so far.
     void apply(CssProperty property, const CssValue& declared, const ComputedStyle& parent);
@@ -255,11 +276,25 @@ public:
     std::string serialize(CssProperty property) const;
 
 private:
-    struct Blank {};
-    explicit ComputedStyle(Blank);
+    using RareValues = std::array<CssValue, kRareCssPropertyCount>;
+    struct Blank {
+        bool ownRare = false; // the rare values in a part of its own (and not the initial ones)
+    };
+    explicit ComputedStyle(Blank blank);
     static const std::array<CssValue, kCssPropertyCount>& initialValues();
+    static const CssValue* initialRareValues() { return &initialValues()[kFirstRareCssProperty]; }
+    // The value to write a property's computed value into (a rare one into the style's own part).
+    CssValue& valueToSet(CssProperty property)
+    {
+        size_t index = size_t(property);
+        return index < kFirstRareCssProperty ? m_values[index] : rareValueToSet(index);
+    }
+    CssValue& rareValueToSet(size_t index);
+    bool ownsRareValues() const { return m_rare && m_rareValues == m_rare->data(); }
 
-    std::array<CssValue, kCssPropertyCount> m_values;
+    std::array<CssValue, kFirstRareCssProperty> m_values;
+    std::unique_ptr<RareValues> m_rare;     // once a rare value was set; kept when the style is reused
+    const CssValue* m_rareValues = nullptr; // m_rare's, or the initial ones
     double m_rootFontSize;
     double m_viewportWidth = 0, m_viewportHeight = 0;
     bool m_before = false, m_after = false;

@@ -53,8 +53,10 @@ private:
     };
     Float measure(const Element& element, const BoxStyle& style, int nesting, bool narrowest);
     static void markFlex(Frame& frame, const BoxStyle& style);
-    // The innermost frame that holds lines.
+    // The innermost frame of this measure that holds lines.
     Frame& holder();
+    // How deep the frame being measured is, from this measure's element.
+    size_t depth() const { return m_stack.size() - m_base; }
     void addText(const std::string& text, const BoxStyle& style);
     // A child element: measured inline where it joins the line, or entered as a frame.
     void enter(const Element& child, const BoxStyle& parentStyle, int nesting);
@@ -68,6 +70,7 @@ private:
     ReplacedContent& m_replaced;
     TableLayout* m_tables = nullptr;
     std::vector<Frame> m_stack;
+    size_t m_base = 0; // where the frames of the measure being made start
     Float m_result = 0;
     bool m_min = false; // measuring the narrowest
 };
