@@ -5,6 +5,7 @@
 #include "platform/webkit/Selector.h"
 #include "platform/webkit/detail/CssLayoutValues.h"
 #include "platform/webkit/detail/StyleResolver.h"
+#include "platform/webkit/tests/DeepTrees.h"
 #include "platform/webkit/tests/LayoutTesting.h"
 #include "testing/MemoryPeak.h"
 
@@ -101,33 +102,44 @@ TEST(LayoutKinds, ATableOfTenThousandCellsIsLaidOutOnceAndCutAtTheBound)
     EXPECT_FALSE(cut.isComplete());
 }
 
-// Flexible boxes and tables nested hundreds deep, and ten thousand floats: each laid out whole in
-// bounded memory (deeper than the layout nests, boxes flow inline), and cut at the time limit.
+// Flexible boxes and tables nested hundreds deep (as only script nests them: markup is cut at
+// the parser's nesting bound), and ten thousand floats: each laid out whole in bounded memory
+// (deeper than the layout nests, boxes flow inline, and the innermost still gets its box), and
+// cut at the time limit.
 TEST(LayoutKinds, NestedFlexibleBoxesTablesAndManyFloatsStayBounded)
 {
-    std::string flex, table, floats = "<body style='margin:0'>";
-    for (int i = 0; i < 300; ++i) {
-        flex += "<div style='display:flex;padding:1px'>";
-        table += "<table><tr><td>";
-    }
-    flex += "<i id=leaf>x</i>";
-    table += "<i id=leaf>x</i>";
+    auto nested = [](std::initializer_list<std::string_view> tags, const char* style) {
+        auto document = page("<body style='margin:0'></body>");
+        auto leaf = document->createElement("i");
+        leaf->setAttribute("id", "leaf");
+        leaf->appendChild(document->createTextNode("x"));
+        std::shared_ptr<Node> chain = Testing::nestedChain(*document, leaf, 300 * int(tags.size()), tags);
+        if (style)
+            for (Node* node = leaf->parent(); node; node = node->parent())
+                static_cast<Element*>(node)->setAttribute("style", style);
+        document->body()->appendChild(chain);
+        return document;
+    };
+    std::string floats = "<body style='margin:0'>";
     for (int i = 0; i < 10'000; ++i)
         floats += "<div style='float:left;width:30px;height:10px'" +
                   (i == 9'999 ? std::string(" id=leaf") : std::string()) + "></div>";
-    for (const std::string& html : {flex, table, floats}) {
-        auto document = page(html);
+    std::unique_ptr<Document> documents[] = {nested({"div"}, "display:flex;padding:1px"),
+                                             nested({"td", "tr", "tbody", "table"}, nullptr), page(floats)};
+    for (const auto& document : documents) {
         Testing::MemoryPeak peak;
         Layout whole(*document, {320, 480}, {}, std::chrono::seconds(120));
         if (peak.available()) {
             EXPECT_LT(peak.growthMb(), 200 + Testing::MemoryPeak::allocatorAllowanceMb());
         }
         EXPECT_TRUE(whole.isComplete());
+        auto leaf = whole.frameOf(*document->elementById("leaf"));
+        ASSERT_TRUE(leaf);
+        EXPECT_GT(leaf->height(), 0);
         Layout cut(*document, {320, 480}, {}, std::chrono::milliseconds(0));
         EXPECT_FALSE(cut.isComplete());
     }
     // Ten floats of 30 px go in a 320 px row: the last of ten thousand is in row 1000, column 10.
-    auto document = page(floats);
-    Layout layout(*document, {320, 480});
-    EXPECT_EQ(frame(layout, *document, "leaf"), CoreGraphics::Rect(270, 9990, 30, 10));
+    Layout layout(*documents[2], {320, 480});
+    EXPECT_EQ(frame(layout, *documents[2], "leaf"), CoreGraphics::Rect(270, 9990, 30, 10));
 }
