@@ -222,7 +222,7 @@ void BlockFlow::layoutChildBlock(Flow& flow, int box, const Element& child, cons
     std::optional<Float> autoWidth;
     if (natural)
         autoWidth = natural->width;
-    else if (innerDisplayOf(style) == InnerDisplay::Table)
+    else if (innerDisplayOf(style) == InnerDisplay::Table && isAuto(style, CssProperty::Width))
         autoWidth = m_tables.preferredWidth(child, style, flow.width, nesting + 1);
     bool ownLayout = replaced || establishesFormattingContext(style);
     // Clear moves the box below the floats on its sides, where its margins would leave it above.
@@ -231,8 +231,8 @@ void BlockFlow::layoutChildBlock(Flow& flow, int box, const Element& child, cons
     withOwn.add(margin.top);
     if (auto clearTo = clearanceOf(style, flow); clearTo && *clearTo > flow.y + withOwn.value()) {
         flow.strut = withOwn;
-        flow.resolveMargins(tree);
-        flow.y = std::max(flow.y, *clearTo);
+        flow.resolveMargins(tree); // floats waiting for the margins are placed: their bottoms may move
+        flow.y = std::max(flow.y, clearanceOf(style, flow).value_or(*clearTo));
         marginsDone = true;
     }
     // A box of its own formatting context goes beside the floats, not under them.

@@ -278,11 +278,14 @@ void FlexLayout::layout(Flow& flow, int box, const Element& container, const Box
             if (item->element) {
                 LaidOut::Box& own = tree.boxes[size_t(item->box)];
                 Rect laid = own.rect.value_or(Rect(0, 0, 0, 0));
-                tree.shift(item->box, item->range, item->rangeEnd, border.minX() - laid.minX(),
-                           border.minY() - laid.minY());
-                own.rect = border;
+                // A relative offset moves the item and what it holds, not its place in the line.
+                auto offset = PositionedLayout::relativeOffset(item->style, setup.width, setup.height);
+                Rect placed = border.offsetBy(offset.x, offset.y);
+                tree.shift(item->box, item->range, item->rangeEnd, placed.minX() - laid.minX(),
+                           placed.minY() - laid.minY());
+                own.rect = placed;
                 if (item->replaced >= 0)
-                    tree.replaced[size_t(item->replaced)].rect = inset(border, item->edges);
+                    tree.replaced[size_t(item->replaced)].rect = inset(placed, item->edges);
             } else {
                 tree.shift(-1, item->range, item->rangeEnd, border.minX(), border.minY());
             }

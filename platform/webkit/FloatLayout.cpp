@@ -1,10 +1,12 @@
 // Floats in a block's flow: a float is laid out as a box of its own (shrunk to its content when
 // its width is auto, or a picture at its size) and placed in its formatting context's floats,
 // which the lines beside it and the boxes of other formatting contexts make room for; clear
-// moves a box or a float below the floats on its sides.
+// moves a box or a float below the floats on its sides. A relatively positioned float is drawn
+// at its offset, while the lines and floats around it make room for where it was placed.
 #include "platform/webkit/detail/BlockFlow.h"
 
 #include "platform/webkit/Element.h"
+#include "platform/webkit/detail/PositionedLayout.h"
 
 namespace WebKit::detail {
 
@@ -45,7 +47,8 @@ void BlockFlow::layoutFloat(Flow& flow, int box, const Element& element, const B
                      {size.width + margin.horizontal(), size.height + margin.vertical()},
                      margin,
                      style.computed->value(CssProperty::Float).isKeyword("right"),
-                     clearanceOf(style, flow)};
+                     clearanceOf(style, flow),
+                     PositionedLayout::relativeOffset(style, flow.width, flow.height)};
     m_inlines.addFloat(flow, piece);
 }
 

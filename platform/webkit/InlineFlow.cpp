@@ -260,7 +260,7 @@ void InlineFlow::fitLine(Flow& flow, Float width)
     }
 }
 
-void InlineFlow::placeFloat(Flow& flow, const FloatPiece& piece, Float top)
+void InlineFlow::placeFloat(Flow& flow, const FloatPiece& piece, Float top, bool pending)
 {
     if (!flow.floats)
         return;
@@ -268,17 +268,21 @@ void InlineFlow::placeFloat(Flow& flow, const FloatPiece& piece, Float top)
     if (piece.clearTo)
         top = std::max(top, *piece.clearTo);
     CoreGraphics::Point at = flow.floats->place(piece.size.width, piece.size.height, piece.right, top,
-                                                flow.left, flow.left + flow.width);
+                                                flow.left, flow.left + flow.width, pending);
+    // The floats beside it make room for where it was placed; a relative offset only moves it.
     const Rect& laidOut = *tree.boxes[size_t(piece.box)].rect;
-    tree.shift(piece.box, piece.content, piece.contentEnd, at.x + piece.margin.left - laidOut.minX(),
-               at.y + piece.margin.top - laidOut.minY());
+    tree.shift(piece.box, piece.content, piece.contentEnd,
+               at.x + piece.margin.left + piece.offset.x - laidOut.minX(),
+               at.y + piece.margin.top + piece.offset.y - laidOut.minY());
 }
 
 void InlineFlow::addFloat(Flow& flow, const FloatPiece& piece)
 {
     if (flow.line.empty()) {
-        flow.resolveMargins(m_context.tree());
-        placeFloat(flow, piece, flow.y);
+        // Margins met and not yet added leave the float where those met so far end; where a block
+        // waits for them, it goes down with that block once they are all known.
+        bool waits = !flow.waiting.empty();
+        placeFloat(flow, piece, waits ? flow.y : flow.y + flow.strut.value(), waits);
         return;
     }
     // On a line begun, where it fits beside what the line holds: the line narrows (and what it

@@ -14,7 +14,7 @@
 // visibility:hidden keeps the room but paints nothing. Text uses the platform's pinned fonts (the
 // generic families, bold and italic). Floats take their place beside the lines and the boxes
 // of other formatting contexts, and clear moves below them; tables are laid out as a browser's
-// automatic table layout does (cells outside a table make one of their own); flexible boxes
+// automatic and fixed table layouts do (cells outside a table make one of their own); flexible boxes
 // (flex and the older -webkit-box) grow, shrink, wrap and align their items; ::before and
 // ::after make boxes of their content. Painting fills the canvas only when the page gives its root or body a
 // background: elsewhere the web view's own background shows. A layout may be given a time limit

@@ -3,6 +3,7 @@
 #include "platform/foundation/String.h"
 #include "platform/webkit/Element.h"
 #include "platform/webkit/detail/BlockFlow.h"
+#include "platform/webkit/detail/PositionedLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +29,26 @@ int spanOf(const Element& cell, const char* attribute)
 std::string_view displayWord(const BoxStyle& style)
 {
     return style.computed->value(CssProperty::Display).keyword;
+}
+
+// A <col>'s width: pixels and a percentage of the table's.
+struct ColumnLength {
+    Float pixels = 0, percent = 0;
+};
+
+std::optional<ColumnLength> columnLengthOf(const BoxStyle& style)
+{
+    const CssValue& width = style.computed->value(CssProperty::Width);
+    switch (width.kind) {
+    case CssValue::Kind::Px:
+        return ColumnLength{Float(width.number), 0};
+    case CssValue::Kind::Percent:
+        return ColumnLength{0, Float(width.number)};
+    case CssValue::Kind::Calc:
+        return ColumnLength{Float(width.number), Float(width.percent)};
+    default:
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -62,6 +83,10 @@ struct TableLayout::Grid {
     std::vector<bool> given;        // a column a cell gave a width to
     Float spacingX = 0, spacingY = 0;
     bool collapse = false;
+    // table-layout: fixed (with a width given): the columns take the widths their <col>s and the
+    // first row's cells give, in pixels and a percentage of the table's width, not their content's.
+    bool fixed = false;
+    std::vector<std::optional<ColumnLength>> columnWidths; // per column, from its <col>
 };
 
 TableLayout::Grid TableLayout::readGrid(const LaidOutChildren& children, size_t from, size_t to,
@@ -69,6 +94,8 @@ TableLayout::Grid TableLayout::readGrid(const LaidOutChildren& children, size_t 
 {
     Grid grid;
     grid.collapse = style.computed->value(CssProperty::BorderCollapse).isKeyword("collapse");
+    grid.fixed = style.computed->value(CssProperty::TableLayout).isKeyword("fixed") &&
+                 !isAuto(style, CssProperty::Width);
     if (!grid.collapse) {
         grid.spacingX = Float(style.computed->pixels(CssProperty::BorderHorizontalSpacing).value_or(0));
         grid.spacingY = Float(style.computed->pixels(CssProperty::BorderVerticalSpacing).value_or(0));
@@ -186,6 +213,8 @@ TableLayout::Grid TableLayout::readGrid(const LaidOutChildren& children, size_t 
             }
             addCell(child, std::move(entry));
         } else {
+            if (grid.fixed && (word == "table-column" || word == "table-column-group"))
+                readColumns(grid, child, entry.style);
             release(entry); // columns and anything else a table holds take no room of their own
         }
     }
@@ -193,6 +222,32 @@ TableLayout::Grid TableLayout::readGrid(const LaidOutChildren& children, size_t 
         if (row.element)
             row.height = specifiedContent(row.style, CssProperty::Height, std::nullopt, 0);
     return grid;
+}
+
+void TableLayout::readColumns(Grid& grid, const Element& element, const BoxStyle& style)
+{
+    auto add = [&](const Element& column, std::optional<ColumnLength> width) {
+        int span = spanOf(column, "span");
+        for (int i = 0; i < span && grid.columnWidths.size() < size_t(kMaximumColumns); ++i)
+            grid.columnWidths.push_back(width);
+    };
+    bool group = displayWord(style) == "table-column-group";
+    bool columns = false;
+    if (group)
+        for (const auto& node : element.children()) {
+            if (!node->isElement())
+                continue;
+            const Element& column = static_cast<const Element&>(*node);
+            auto computed = m_context.pool().take();
+            BoxStyle columnStyle = m_context.styleOf(column, style, *computed);
+            if (displayWord(columnStyle) == "table-column") {
+                add(column, columnLengthOf(columnStyle));
+                columns = true;
+            }
+            m_context.pool().give(std::move(computed));
+        }
+    if (!columns) // a <col>, or a <colgroup> of none: its span of columns at its width
+        add(element, columnLengthOf(style));
 }
 
 void TableLayout::measureColumns(Grid& grid, int nesting)
@@ -204,6 +259,9 @@ void TableLayout::measureColumns(Grid& grid, int nesting)
         if (m_context.cutShort())
             break;
         cell.edges = borderOf(cell.style) + paddingOf(cell.style, 0);
+        cell.height = specifiedContent(cell.style, CssProperty::Height, std::nullopt, cell.edges.vertical());
+        if (grid.fixed)
+            continue; // its columns' widths do not depend on what it holds
         Float edges = cell.edges.horizontal();
         // A cell is measured once a layout: a table in a cell would otherwise be measured again for
         // every table around it, twice a level.
@@ -218,7 +276,6 @@ void TableLayout::measureColumns(Grid& grid, int nesting)
             cell.given = std::max(cell.least, border);
             cell.least = cell.most = *cell.given;
         }
-        cell.height = specifiedContent(cell.style, CssProperty::Height, std::nullopt, cell.edges.vertical());
     }
     // Cells of one column first, then what spanning cells ask beyond their columns, shared evenly.
     for (const Grid::Cell& cell : grid.cells)
@@ -284,6 +341,49 @@ std::vector<Float> TableLayout::columnWidths(const Grid& grid, Float content) co
     return widths;
 }
 
+std::vector<Float> TableLayout::fixedColumnWidths(const Grid& grid, Float content) const
+{
+    size_t n = size_t(grid.columnCount);
+    Float room = std::max<Float>(0, content - grid.spacingX * Float(n + 1));
+    // Each column's width: its <col>'s, else its share of the first row's cell over it.
+    std::vector<std::optional<Float>> wanted(n);
+    for (size_t c = 0; c < std::min(n, grid.columnWidths.size()); ++c)
+        if (const auto& width = grid.columnWidths[c])
+            wanted[c] = std::max<Float>(0, width->pixels + room * width->percent / 100);
+    for (const Grid::Cell& cell : grid.cells) {
+        if (cell.row != 0)
+            continue;
+        auto width = lengthOf(cell.style, CssProperty::Width, room);
+        if (!width)
+            continue;
+        Float border = isBorderBox(cell.style) ? *width : *width + cell.edges.horizontal();
+        Float each =
+            std::max<Float>(0, border - grid.spacingX * Float(cell.columns - 1)) / Float(cell.columns);
+        for (int c = cell.column; c < cell.column + cell.columns; ++c)
+            if (!wanted[size_t(c)])
+                wanted[size_t(c)] = each;
+    }
+    // The room the widths leave goes evenly to the columns of none; when every column has one,
+    // to all of them by their widths.
+    Float taken = 0;
+    size_t open = 0;
+    for (const auto& width : wanted) {
+        taken += width.value_or(0);
+        open += width ? 0 : 1;
+    }
+    Float left = std::max<Float>(0, room - taken);
+    std::vector<Float> widths(n);
+    for (size_t c = 0; c < n; ++c) {
+        if (!wanted[c])
+            widths[c] = left / Float(open);
+        else if (open > 0)
+            widths[c] = *wanted[c];
+        else
+            widths[c] = *wanted[c] + (taken > 0 ? left * *wanted[c] / taken : left / Float(n));
+    }
+    return widths;
+}
+
 Float TableLayout::preferredWidth(const Element& table, const BoxStyle& style, Float available, int nesting)
 {
     LaidOutChildren children = m_context.childrenOf(table, style);
@@ -343,6 +443,7 @@ size_t TableLayout::layoutRun(Flow& flow, int box, const BoxStyle& style, const 
     Float width = std::min(flow.width, preferredWidth(children, from, to, style, flow.width, nesting));
     Flow table{.left = flow.left, .width = width, .y = flow.y, .floats = flow.floats, .style = style};
     Grid grid = readGrid(children, from, to, style, box);
+    grid.fixed = false; // the table of a run is as wide as its cells ask
     layoutGrid(table, grid, nesting, blocks);
     flow.y = table.y;
     if (!flow.firstBaseline)
@@ -356,7 +457,8 @@ void TableLayout::layoutGrid(Flow& flow, Grid& grid, int nesting, BlockFlow& blo
 {
     LaidOut& tree = m_context.tree();
     measureColumns(grid, nesting);
-    std::vector<Float> widths = columnWidths(grid, flow.width);
+    std::vector<Float> widths =
+        grid.fixed ? fixedColumnWidths(grid, flow.width) : columnWidths(grid, flow.width);
     std::vector<Float> columnX(widths.size() + 1, flow.left + grid.spacingX);
     for (size_t c = 0; c < widths.size(); ++c)
         columnX[c + 1] = columnX[c] + widths[c] + grid.spacingX;
@@ -457,9 +559,11 @@ void TableLayout::layoutGrid(Flow& flow, Grid& grid, int nesting, BlockFlow& blo
         default:
             break;
         }
+        // A relative offset moves the cell and what it holds, not its place in the grid.
+        auto offset = PositionedLayout::relativeOffset(cell.style, flow.width, std::nullopt);
         tree.shift(-1, cell.content, cell.contentEnd, 0, dy);
-        tree.shift(cell.box, cell.content, cell.contentEnd, columnX[size_t(cell.column)] - laid.minX(),
-                   top - laid.minY());
+        tree.shift(cell.box, cell.content, cell.contentEnd,
+                   columnX[size_t(cell.column)] + offset.x - laid.minX(), top + offset.y - laid.minY());
         tree.boxes[size_t(cell.box)].rect->size.height = height;
     }
     // Rows and row groups enclose their cells' rows across the grid.

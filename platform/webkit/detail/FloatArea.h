@@ -4,7 +4,8 @@
 // can at or below where it was met (never above an earlier float), as far left (or right) as the
 // floats already there let it, moving down past their bottoms until it fits. Asking what lies
 // beside a line looks only at the floats that may reach it, so a long column of floats costs each
-// line only those beside it.
+// line only those beside it. A float met in a block whose top still waits for the margins above
+// it is placed as if they were none, and moves down with the block once they are known.
 #pragma once
 
 #include "platform/graphics/Geometry.h"
@@ -59,19 +60,50 @@ public:
     bool empty() const { return m_floats.empty(); }
 
     // Places a float whose margin box is this large, met at `top` in [left, right]: where its
-    // margin box's top left corner goes.
-    CoreGraphics::Point place(Float width, Float height, bool right, Float top, Float left, Float rightEdge)
+    // margin box's top left corner goes. A float `pending` is in a block whose top waits for the
+    // margins above it: it moves down with that block once they are known (settle).
+    CoreGraphics::Point place(Float width, Float height, bool right, Float top, Float left, Float rightEdge,
+                              bool pending = false)
     {
+        if (pending && !m_pendingFrom) {
+            m_pendingFrom = m_floats.size();
+            m_settledLeft = m_lowestLeft;
+            m_settledRight = m_lowestRight;
+        }
         Float y = m_floats.empty() ? top : std::max(top, m_floats.back().top);
         while (true) {
             Room room = roomAt(y, height, left, rightEdge);
             auto next = room.width() >= width ? std::nullopt : nextBottom(y, height);
             if (!next || *next <= y) {
                 Float x = right ? room.right - width : room.left;
-                add({x, y, x + width, std::max(y, y + height), right});
+                add({x, y, x + width, std::max(y, y + height), right, top});
                 return {x, y};
             }
             y = *next;
+        }
+    }
+
+    // The margins the pending floats waited for are known: where they were met moves `dy` down
+    // (and they never go above where they were placed, or above a float placed before them).
+    void settle(Float dy)
+    {
+        if (!m_pendingFrom)
+            return;
+        size_t from = std::exchange(m_pendingFrom, std::nullopt).value();
+        if (dy == 0)
+            return;
+        m_lowestLeft = m_settledLeft;
+        m_lowestRight = m_settledRight;
+        for (size_t i = from; i < m_floats.size(); ++i) {
+            Placed& placed = m_floats[i];
+            Float top = std::max(placed.top, placed.wanted + dy);
+            if (i > 0)
+                top = std::max(top, m_floats[i - 1].top);
+            placed.bottom += top - placed.top;
+            placed.top = top;
+            m_lowestBottom[i] = i > 0 ? std::max(m_lowestBottom[i - 1], placed.bottom) : placed.bottom;
+            auto& lowest = placed.right ? m_lowestRight : m_lowestLeft;
+            lowest = std::max(lowest.value_or(placed.bottom), placed.bottom);
         }
     }
 
@@ -79,6 +111,7 @@ private:
     struct Placed {
         Float left, top, rightEdge, bottom;
         bool right;
+        Float wanted; // where it was met
     };
     // Floats are kept in the order placed, which is the order of their tops; beside each, the
     // lowest bottom up to it. Those across a band lie after the last whose lowest bottom is
@@ -104,6 +137,8 @@ private:
     std::vector<Placed> m_floats;
     std::vector<Float> m_lowestBottom;
     std::optional<Float> m_lowestLeft, m_lowestRight;
+    std::optional<size_t> m_pendingFrom;                // the first pending float
+    std::optional<Float> m_settledLeft, m_settledRight; // the lowest bottoms before it
 };
 
 } // namespace WebKit::detail

@@ -93,6 +93,7 @@ struct FloatPiece {
     Edges margin;
     bool right;
     std::optional<CoreGraphics::Float> clearTo; // the top its clear moves it to, if any
+    CoreGraphics::Point offset{};               // its relative position: drawn there, placed without it
 };
 
 struct Flow {
@@ -145,9 +146,12 @@ struct Flow {
         strut = {};
         placeWaiting(tree, y);
     }
-    // The waiting boxes start at `top`, with what they hold.
+    // The waiting boxes start at `top`, with what they hold (the floats placed while they waited
+    // among it).
     void placeWaiting(LaidOut& tree, Float top)
     {
+        if (floats && !waiting.empty())
+            floats->settle(top - tree.boxes[size_t(waiting.front().box)].rect->minY());
         for (const Waiting& entry : waiting)
             tree.shift(entry.box, entry.content, 0, top - tree.boxes[size_t(entry.box)].rect->minY());
         waiting.clear();

@@ -45,8 +45,9 @@ public:
     // A float met in the flow: placed where the line stands when nothing is on it yet or it fits
     // beside what is, else below the line.
     void addFloat(Flow& flow, const FloatPiece& piece);
-    // Places a float in the flow's formatting context, at `top` or below, with what it holds.
-    void placeFloat(Flow& flow, const FloatPiece& piece, Float top);
+    // Places a float in the flow's formatting context, at `top` or below, with what it holds
+    // (`pending`: until the margins its block waits for are known).
+    void placeFloat(Flow& flow, const FloatPiece& piece, Float top, bool pending = false);
     // Places the pending pieces of a line, then moves below the line (and the floats that waited
     // for it below it).
     void finishLine(Flow& flow);

@@ -6,9 +6,11 @@
 // missing shared among the columns; each row as tall as its tallest cell, each cell as tall as
 // its rows with its content aligned by vertical-align (top, middle, bottom, baseline); cells
 // apart by border-spacing (none where borders collapse, where neighbouring cells share one
-// border); captions above. Cells and rows written outside a table (`display: table-cell` boxes
-// in a block) make one table of their own. Every cell is laid out once; a table of many cells
-// costs its cells and no more, and the layout's time limit cuts it short like any content.
+// border); captions above. With `table-layout: fixed` and a width given, the columns take the
+// widths of the table's <col>s and of its first row's cells, the rest of the room shared evenly
+// among the others, and no cell is measured. Cells and rows written outside a table
+// (`display: table-cell` boxes in a block) make one table of their own. Every cell is laid out once; a table
+// of many cells costs its cells and no more, and the layout's time limit cuts it short like any content.
 #pragma once
 
 #include "platform/webkit/detail/ContentWidth.h"
@@ -58,6 +60,10 @@ private:
     // Each column's narrowest and widest, from its cells.
     void measureColumns(Grid& grid, int nesting);
     std::vector<Float> columnWidths(const Grid& grid, Float content) const;
+    // table-layout: fixed: the widths of the <col>s and the first row's cells, the rest shared.
+    std::vector<Float> fixedColumnWidths(const Grid& grid, Float content) const;
+    // The widths of a <col> or the <col>s of a <colgroup>, each for its span of columns.
+    void readColumns(Grid& grid, const Element& element, const BoxStyle& style);
 
     LayoutContext& m_context;
     ContentWidth& m_widths;

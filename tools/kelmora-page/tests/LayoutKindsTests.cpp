@@ -30,21 +30,18 @@ const std::vector<LayoutPage>& layoutPages()
         // Three 40 px tiles float side by side (2 px margins), a right float at the far side,
         // clear: both goes below them; a block that clips goes beside a float, narrowed; a
         // clearfix's ::after (an empty table that clears) holds its float, which the float above
-        // still pushes right.
+        // still pushes right. A float between two margins goes where the first ends while they
+        // still collapse; a float first in a block whose top margin collapses with its child's
+        // goes down with the block, as does one in an empty block.
         {"Floats",
          "layout/box-floats.html",
-         {{"row", 0, 0, 320, 0},
-          {"a", 2, 2, 40, 30},
-          {"b", 46, 2, 40, 30},
-          {"c", 90, 2, 40, 30},
-          {"right", 260, 0, 60, 50},
-          {"cleared", 0, 50, 320, 10},
-          {"media", 0, 70, 320, 40},
-          {"thumb", 0, 70, 80, 60},
-          {"body", 90, 70, 230, 40},
-          {"clearfix", 0, 110, 320, 25},
-          {"inner", 90, 110, 100, 25},
-          {"after", 0, 135, 320, 5}}},
+         {{"row", 0, 0, 320, 0},         {"a", 2, 2, 40, 30},         {"b", 46, 2, 40, 30},
+          {"c", 90, 2, 40, 30},          {"right", 260, 0, 60, 50},   {"cleared", 0, 50, 320, 10},
+          {"media", 0, 70, 320, 40},     {"thumb", 0, 70, 80, 60},    {"body", 90, 70, 230, 40},
+          {"clearfix", 0, 110, 320, 25}, {"inner", 90, 110, 100, 25}, {"after", 0, 135, 320, 5},
+          {"above", 0, 140, 320, 10},    {"between", 0, 170, 20, 20}, {"below", 0, 180, 320, 10},
+          {"wrap", 0, 215, 320, 10},     {"first", 0, 215, 20, 20},   {"next", 0, 215, 320, 10},
+          {"empty", 0, 235, 320, 0},     {"lone", 290, 235, 30, 10},  {"last", 0, 245, 320, 5}}},
         // space-between and centring across; flex 1 and 2 share what a fixed item leaves; a
         // column packed at its end, an item growing from its basis; wrapping; -webkit-box packed
         // and aligned at the centre with a -webkit-box-flex item; an auto margin pushing an item.
@@ -76,6 +73,20 @@ const std::vector<LayoutPage>& layoutPages()
           {"collapsed", 0, 122, 100, 30},
           {"k1", 0, 122, 50, 30},
           {"k2", 50, 122, 50, 30}}},
+        // Relative offsets move a float (and the absolute box it holds), a flex item and a cell
+        // while what is around them stays where they were placed; table-layout: fixed takes its
+        // columns' widths from the first row (content and later rows aside) and from <col>s (a
+        // percentage of the room between the spacing), the rest shared.
+        {"OffsetsAndFixedTables",
+         "layout/box-offsets.html",
+         {{"floats", 0, 0, 320, 40},  {"f1", 0, 0, 50, 30},       {"nudged", 60, 5, 50, 30},
+          {"pin", 100, 25, 10, 10},   {"f3", 100, 0, 50, 30},     {"flex", 0, 40, 320, 30},
+          {"x1", 0, 40, 40, 30},      {"lifted", 34, 36, 40, 30}, {"x3", 80, 40, 40, 30},
+          {"fixed", 0, 70, 300, 40},  {"fa", 0, 70, 60, 20},      {"fb", 60, 70, 120, 20},
+          {"wide", 65, 77.5, 250, 5}, {"fc", 180, 70, 120, 20},   {"fd", 0, 90, 60, 20},
+          {"fe", 60, 90, 120, 20},    {"ff", 180, 90, 120, 20},   {"cols", 0, 110, 200, 14},
+          {"c1", 2, 112, 30, 10},     {"c2", 34, 112, 47.5, 10},  {"c3", 83.5, 112, 47.5, 10},
+          {"c4", 133, 112, 65, 10},   {"cell", 0, 124, 20, 10},   {"moved", 3, 126, 20, 10}}},
         // A ::before block of content "" inside its element; an absolute ::after; calc() of
         // percentages, pixels and ems; vw, vh, vmin and vmax of the 320 x 480 view.
         {"GeneratedContentAndUnits",
