@@ -111,7 +111,9 @@ INSTANTIATE_TEST_SUITE_P(Pages, LayoutKindsTest, testing::ValuesIn(layoutPages()
                          [](const auto& info) { return info.param.name; });
 
 // Floats with text wrapping beside them, a flexible box centring a label after its ::before, a
-// table of text cells, a -webkit-box row and a calc() box, painted as Chromium paints them.
+// table of text cells, a -webkit-box row, a calc() box, tags whose ::after shows an attribute and
+// whose ::before a picture, a fixed table and a relatively offset float, painted as Chromium paints
+// them.
 TEST(LayoutKinds, APageOfThemAllLooksAsChromiumDrawsIt)
 {
     const std::string shot = Testing::TestEnvironment::makeTempDir("layout-pixels") + "/shot.png";
