@@ -778,6 +778,17 @@ constexpr std::string_view kLegalURLCharacters = "!$&'()*+,-./:;=?@_~#";
 
 } // namespace
 
+std::string quoted(std::string_view text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
 std::string escapingHTML(std::string_view text)
 {
     std::string out;

@@ -114,11 +114,7 @@ ComputedStyle& ComputedStyle::operator=(const ComputedStyle& other)
     } else {
         m_rareValues = initialRareValues();
     }
-    m_rootFontSize = other.m_rootFontSize;
-    m_viewportWidth = other.m_viewportWidth;
-    m_viewportHeight = other.m_viewportHeight;
-    m_before = other.m_before;
-    m_after = other.m_after;
+    copyContextFrom(other);
     return *this;
 }
 
@@ -136,12 +132,17 @@ ComputedStyle& ComputedStyle::operator=(ComputedStyle&& other) noexcept
     m_rare = std::move(other.m_rare);
     m_rareValues = owns ? m_rare->data() : initialRareValues();
     other.m_rareValues = initialRareValues();
+    copyContextFrom(other);
+    return *this;
+}
+
+void ComputedStyle::copyContextFrom(const ComputedStyle& other)
+{
     m_rootFontSize = other.m_rootFontSize;
     m_viewportWidth = other.m_viewportWidth;
     m_viewportHeight = other.m_viewportHeight;
     m_before = other.m_before;
     m_after = other.m_after;
-    return *this;
 }
 
 CssValue& ComputedStyle::rareValueToSet(size_t index)

@@ -179,17 +179,6 @@ void appendItem(std::string& text, char kind, std::string_view payload)
     text += payload;
 }
 
-std::string quoted(std::string_view text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 CssValue keywordValue(std::string_view keyword)
 {
     CssValue value;
@@ -400,13 +389,13 @@ std::string serializeCssContent(const CssValue& value)
             text += ' ';
         switch (item.kind) {
         case CssContentItem::Kind::Text:
-            text += quoted(item.text);
+            text += Foundation::quoted(item.text);
             break;
         case CssContentItem::Kind::Attribute:
             text += "attr(" + item.text + ")";
             break;
         case CssContentItem::Kind::Url:
-            text += "url(" + quoted(item.text) + ")";
+            text += "url(" + Foundation::quoted(item.text) + ")";
             break;
         }
     }

@@ -136,6 +136,27 @@ TableLayout::Grid TableLayout::readGrid(const LaidOutChildren& children, size_t 
         grid.cells.push_back(std::move(cell));
     };
     auto release = [&](Grid::Styled& entry) { m_context.pool().give(std::move(entry.computed)); };
+    // A row (of a group, or none) and its cells, whose boxes are `level` deep.
+    auto addRow = [&](const Element& element, Grid::Styled&& entry, int group, int level) {
+        Grid::Row row;
+        static_cast<Grid::Styled&>(row) = std::move(entry);
+        row.group = group;
+        rowNext = 0;
+        grid.rows.push_back(std::move(row));
+        const Grid::Row& current = grid.rows.back();
+        for (const auto& cellNode : element.children()) {
+            if (!cellNode->isElement() || m_context.cutShort())
+                continue;
+            const Element& cellElement = static_cast<const Element&>(*cellNode);
+            Grid::Styled cellEntry = styled(cellElement, current.style, current.box, level);
+            if (displayWord(cellEntry.style) != "table-cell" ||
+                displayOf(cellElement, cellEntry.style) == Display::None) {
+                release(cellEntry);
+                continue;
+            }
+            addCell(cellElement, std::move(cellEntry));
+        }
+    };
     // What a table's own children are: captions, row groups, rows, and cells (an anonymous row
     // holds cells met outside a row).
     bool openRow = false;
@@ -167,44 +188,11 @@ TableLayout::Grid TableLayout::readGrid(const LaidOutChildren& children, size_t 
                     release(rowEntry);
                     continue;
                 }
-                Grid::Row row;
-                static_cast<Grid::Styled&>(row) = std::move(rowEntry);
-                row.group = group;
-                rowNext = 0;
-                grid.rows.push_back(std::move(row));
-                const Grid::Row& current = grid.rows.back();
-                for (const auto& cellNode : rowElement.children()) {
-                    if (!cellNode->isElement() || m_context.cutShort())
-                        continue;
-                    const Element& cellElement = static_cast<const Element&>(*cellNode);
-                    Grid::Styled cellEntry = styled(cellElement, current.style, current.box, depth + 2);
-                    if (displayWord(cellEntry.style) != "table-cell" ||
-                        displayOf(cellElement, cellEntry.style) == Display::None) {
-                        release(cellEntry);
-                        continue;
-                    }
-                    addCell(cellElement, std::move(cellEntry));
-                }
+                addRow(rowElement, std::move(rowEntry), group, depth + 2);
             }
         } else if (word == "table-row") {
             openRow = false;
-            Grid::Row row;
-            static_cast<Grid::Styled&>(row) = std::move(entry);
-            rowNext = 0;
-            grid.rows.push_back(std::move(row));
-            const Grid::Row& current = grid.rows.back();
-            for (const auto& cellNode : child.children()) {
-                if (!cellNode->isElement() || m_context.cutShort())
-                    continue;
-                const Element& cellElement = static_cast<const Element&>(*cellNode);
-                Grid::Styled cellEntry = styled(cellElement, current.style, current.box, depth + 1);
-                if (displayWord(cellEntry.style) != "table-cell" ||
-                    displayOf(cellElement, cellEntry.style) == Display::None) {
-                    release(cellEntry);
-                    continue;
-                }
-                addCell(cellElement, std::move(cellEntry));
-            }
+            addRow(child, std::move(entry), -1, depth + 1);
         } else if (word == "table-cell") {
             if (!openRow) {
                 grid.rows.emplace_back();

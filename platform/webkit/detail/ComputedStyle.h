@@ -291,6 +291,8 @@ private:
     }
     CssValue& rareValueToSet(size_t index);
     bool ownsRareValues() const { return m_rare && m_rareValues == m_rare->data(); }
+    // What the values are computed in (root font size, view) and the pseudo-elements it has.
+    void copyContextFrom(const ComputedStyle& other);
 
     std::array<CssValue, kFirstRareCssProperty> m_values;
     std::unique_ptr<RareValues> m_rare;     // once a rare value was set; kept when the style is reused
