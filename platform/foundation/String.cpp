@@ -806,6 +806,49 @@ std::string escapingHTML(std::string_view text)
     return out;
 }
 
+void appendEscapingXML(std::string& out, std::string_view text, XMLPlace place)
+{
+    const bool attribute = place == XMLPlace::Attribute;
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            continue;
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += attribute ? "&quot;" : "\"";
+            break;
+        case '\n':
+            out += attribute ? "&#10;" : "\n";
+            break;
+        case '\r':
+            out += attribute ? "&#13;" : "\r";
+            break;
+        case '\t':
+            out += attribute ? "&#9;" : "\t";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+std::string escapingXML(std::string_view text, XMLPlace place)
+{
+    std::string out;
+    out.reserve(text.size());
+    appendEscapingXML(out, text, place);
+    return out;
+}
+
 std::string escapingControlCharacters(std::string_view text)
 {
     static const char* hex = "0123456789abcdef";
