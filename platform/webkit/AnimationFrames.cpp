@@ -46,10 +46,7 @@ bool AnimationFrames::shown()
 void AnimationFrames::install()
 {
     duk_context* c = m_bindings.heap().context();
-    duk_push_heap_stash(c);
-    duk_push_bare_object(c);
-    m_callbacks = duk_get_heapptr(c, -1);
-    duk_put_prop_string(c, -2, "animationFrames");
+    m_callbacks = m_bindings.stashObject("animationFrames", ScriptBindings::Stashed::Bare);
     duk_pop(c);
 
     duk_push_global_object(c);

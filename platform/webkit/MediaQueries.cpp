@@ -90,14 +90,9 @@ duk_ret_t MediaQueries::matchMedia(duk_context* c)
 void MediaQueries::install()
 {
     duk_context* c = m_bindings.heap().context();
-    duk_push_heap_stash(c);
-    duk_push_array(c);
-    m_kept = duk_get_heapptr(c, -1);
-    duk_put_prop_string(c, -2, "mediaQueryLists");
-    duk_push_object(c);
-    m_prototype = duk_get_heapptr(c, -1);
-    duk_put_prop_string(c, -2, "mediaQueryListProto");
-    duk_pop(c);
+    m_kept = m_bindings.stashObject("mediaQueryLists", ScriptBindings::Stashed::Array);
+    m_prototype = m_bindings.stashObject("mediaQueryListProto");
+    duk_pop_2(c);
 
     duk_push_heapptr(c, m_prototype);
     m_bindings.accessor(-1, "media", [](duk_context* c) {

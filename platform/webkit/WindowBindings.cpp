@@ -433,10 +433,7 @@ void ScriptBindings::forgetTimers()
 void ScriptBindings::replaceTimerFunctions()
 {
     duk_context* c = m_context;
-    duk_push_heap_stash(c);
-    duk_push_bare_object(c);
-    m_timerFunctions = duk_get_heapptr(c, -1);
-    duk_put_prop_string(c, -2, "timers");
+    m_timerFunctions = stashObject("timers", Stashed::Bare);
     duk_pop(c);
 }
 

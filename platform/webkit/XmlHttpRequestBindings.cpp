@@ -126,13 +126,10 @@ void XmlHttpRequestBindings::install()
 void XmlHttpRequestBindings::makeInterface()
 {
     duk_context* c = m_context;
+    m_prototype = m_bindings.stashObject("requestProto");
+    m_sent = m_bindings.stashObject("requestsSent", ScriptBindings::Stashed::Bare);
+    duk_pop_2(c);
     duk_push_heap_stash(c);
-    duk_push_object(c);
-    m_prototype = duk_get_heapptr(c, -1);
-    duk_put_prop_string(c, -2, "requestProto");
-    duk_push_bare_object(c);
-    m_sent = duk_get_heapptr(c, -1);
-    duk_put_prop_string(c, -2, "requestsSent");
     m_heap.pushFunction(
         [this](duk_context* c) {
             if (uint32_t id = idOf(c, 0))
