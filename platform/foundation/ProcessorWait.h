@@ -46,7 +46,10 @@ public:
     void restart() { m_began = now(); }
 
 private:
-    std::chrono::steady_clock::time_point now() const { return m_thread ? runningNowOf(m_thread) : runningNow(); }
+    std::chrono::steady_clock::time_point now() const
+    {
+        return m_thread ? runningNowOf(m_thread) : runningNow();
+    }
 
     pid_t m_thread; // 0: the thread that reads it
     std::chrono::steady_clock::time_point m_began;

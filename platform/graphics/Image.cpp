@@ -53,8 +53,8 @@ Image::PixelSize Image::fittedWithinLimit(int width, int height)
 
 std::optional<Image> Image::fromData(const Foundation::Data& data)
 {
-    auto encoded = EncodedImage::fromBytes(
-        std::string(reinterpret_cast<const char*>(data.bytes()), data.length()));
+    auto encoded =
+        EncodedImage::fromBytes(std::string(reinterpret_cast<const char*>(data.bytes()), data.length()));
     // Whole at its own size only: a picture past the bound is refused, not made smaller.
     if (!encoded || int64_t(encoded->width()) * encoded->height() > MaximumDecodedPixels)
         return std::nullopt;

@@ -31,14 +31,15 @@ template <class T> struct Bounded {
     bool done = false;
     bool abandoned = false;
     std::optional<T> result;
-    pid_t thread = 0; // the work's thread, once it runs
+    pid_t thread = 0;                                   // the work's thread, once it runs
     std::chrono::steady_clock::time_point runningBegan; // on that thread's running clock
 };
 
-// `work` on a thread of its own, waited for until it has run SvgDocument::TimeLimit, or SvgDocument::WaitLimit has passed; nothing when it ran past either (it
-// then finishes unseen) or could not start, with `refusal` saying why. Its running time (the time
-// passed less its wait for a processor), not the time passed, is what a document costs: on a busy
-// machine an honest one waits for a processor, and is not refused for that.
+// `work` on a thread of its own, waited for until it has run SvgDocument::TimeLimit, or
+// SvgDocument::WaitLimit has passed; nothing when it ran past either (it then finishes unseen) or could not
+// start, with `refusal` saying why. Its running time (the time passed less its wait for a processor), not the
+// time passed, is what a document costs: on a busy machine an honest one waits for a processor, and is not
+// refused for that.
 template <class T> std::optional<T> runBounded(std::function<T()> work, std::string& refusal)
 {
     if (s_runaways.load() >= SvgDocument::MaximumRunaways) {
@@ -71,7 +72,8 @@ template <class T> std::optional<T> runBounded(std::function<T()> work, std::str
     // The thread is there until it is done (it says so before it ends), so its clock reads.
     while (!state->finished.wait_for(lock, std::chrono::milliseconds(5), [&] { return state->done; })) {
         const auto waited = std::chrono::steady_clock::now() - began;
-        const auto spent = state->thread ? Foundation::runningNowOf(state->thread) - state->runningBegan : waited;
+        const auto spent =
+            state->thread ? Foundation::runningNowOf(state->thread) - state->runningBegan : waited;
         const bool tooLong = spent > SvgDocument::TimeLimit;
         const bool waitedEnough = waited >= SvgDocument::WaitLimit;
         if (!tooLong && !waitedEnough)

@@ -55,8 +55,9 @@ void AnimationFrames::install()
             -1, name,
             [this](duk_context* c) {
                 if (!duk_is_callable(c, 0))
-                    throw DomError("TypeError", "Failed to execute 'requestAnimationFrame' on 'Window': The callback "
-                                  "provided as parameter 1 is not a function.");
+                    throw DomError("TypeError",
+                                   "Failed to execute 'requestAnimationFrame' on 'Window': The callback "
+                                   "provided as parameter 1 is not a function.");
                 duk_push_int(c, request());
                 return duk_ret_t(1);
             },
@@ -82,7 +83,9 @@ void AnimationFrames::install()
         0);
     // The page's start on the wall clock, in milliseconds.
     duk_push_number(
-        c, std::round((Foundation::Clock::now() - (Foundation::Clock::monotonic() - m_bindings.began())) * 1e6) / 1e3);
+        c,
+        std::round((Foundation::Clock::now() - (Foundation::Clock::monotonic() - m_bindings.began())) * 1e6) /
+            1e3);
     duk_put_prop_string(c, -2, "timeOrigin");
     duk_put_prop_string(c, -2, "performance");
     duk_pop(c);

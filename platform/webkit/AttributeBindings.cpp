@@ -83,8 +83,10 @@ duk_ret_t namedItem(AttributeBindings& family, duk_context* c)
 {
     Element& element = LiveViews::ownerOfThis(family.bindings(), c);
     std::string name = ScriptBindings::stringArgument(c, 0);
-    auto it = std::find_if(element.attributes().begin(), element.attributes().end(),
-                           [&](const auto& attribute) { return element.attributeValue(name) == &attribute.second; });
+    auto it =
+        std::find_if(element.attributes().begin(), element.attributes().end(), [&](const auto& attribute) {
+            return element.attributeValue(name) == &attribute.second;
+        });
     if (it == element.attributes().end()) {
         duk_push_null(c);
         return 1;

@@ -54,7 +54,9 @@ void Base64Bindings::install()
         -1, "atob",
         [](duk_context* c) {
             if (duk_get_top(c) < 1)
-                throw DomError("TypeError", "Failed to execute 'atob' on 'Window': 1 argument required, but only 0 present.");
+                throw DomError(
+                    "TypeError",
+                    "Failed to execute 'atob' on 'Window': 1 argument required, but only 0 present.");
             auto bytes = forgivingBase64(ScriptBindings::stringArgument(c, 0));
             if (!bytes)
                 throw DomError(
@@ -79,7 +81,9 @@ void Base64Bindings::install()
         -1, "btoa",
         [](duk_context* c) {
             if (duk_get_top(c) < 1)
-                throw DomError("TypeError", "Failed to execute 'btoa' on 'Window': 1 argument required, but only 0 present.");
+                throw DomError(
+                    "TypeError",
+                    "Failed to execute 'btoa' on 'Window': 1 argument required, but only 0 present.");
             duk_to_string(c, 0);
             std::vector<uint8_t> bytes;
             for (duk_size_t i = 0, length = duk_get_length(c, 0); i < length; ++i) {

@@ -59,7 +59,8 @@ const BindingFamilyRow Rows[] = {
     row<MediaQueries>("matchMedia", 0),
     row<PageHistory>("history", 0),
     row<MediaElements>("", on({Prototype::Media})),
-    row<TreeBindings>("", on({Prototype::Node, Prototype::Element, Prototype::CharacterData, Prototype::Document})),
+    row<TreeBindings>(
+        "", on({Prototype::Node, Prototype::Element, Prototype::CharacterData, Prototype::Document})),
     row<InterfaceObjects>("", on({Prototype::Node})),
     row<ClassListBindings>("", on({Prototype::Element})),
     row<DatasetBindings>("", on({Prototype::Element})),

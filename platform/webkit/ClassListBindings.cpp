@@ -180,8 +180,9 @@ duk_ret_t forEach(ScriptBindings& bindings, duk_context* c)
 }
 
 constexpr Method TokenListMethods[] = {
-    {"item", 1, item},       {"contains", 1, contains}, {"add", DUK_VARARGS, add},
-    {"remove", DUK_VARARGS, remove}, {"toggle", 2, toggle}, {"replace", 2, replace},
+    {"item", 1, item},         {"contains", 1, contains},
+    {"add", DUK_VARARGS, add}, {"remove", DUK_VARARGS, remove},
+    {"toggle", 2, toggle},     {"replace", 2, replace},
     {"toString", 0, toString}, {"forEach", 2, forEach},
 };
 

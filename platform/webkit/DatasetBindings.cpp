@@ -106,11 +106,8 @@ duk_ret_t ownKeys(ScriptBindings& bindings, duk_context* c)
 }
 
 constexpr ScriptBindings::MethodOf<ScriptBindings> DatasetTraps[] = {
-    {"get", 3, get},
-    {"set", 4, set},
-    {"deleteProperty", 2, deleteProperty},
-    {"has", 2, has},
-    {"ownKeys", 1, ownKeys},
+    {"get", 3, get}, {"set", 4, set},         {"deleteProperty", 2, deleteProperty},
+    {"has", 2, has}, {"ownKeys", 1, ownKeys},
 };
 
 } // namespace

@@ -1,9 +1,9 @@
 // The node, element, document and style interfaces of the page's script bindings.
-#include "platform/foundation/String.h"
 #include "platform/foundation/Format.h"
-#include "platform/webkit/detail/HiddenKeys.h"
+#include "platform/foundation/String.h"
 #include "platform/webkit/Document.h"
 #include "platform/webkit/DocumentFragment.h"
+#include "platform/webkit/detail/HiddenKeys.h"
 #include "platform/webkit/detail/ScriptBindings.h"
 #include "platform/webkit/detail/ScriptHost.h"
 
@@ -15,7 +15,6 @@
 namespace WebKit {
 
 namespace {
-
 
 // "zIndex" → "z-index", "webkitTouchCallout" → "-webkit-touch-callout", "cssFloat" → "float".
 std::string cssName(std::string_view property)

@@ -3,15 +3,14 @@
 // and back, with the `on…` handler properties (and handler attributes of elements) after a
 // target's listeners.
 #include "platform/foundation/Clock.h"
-#include "platform/webkit/detail/HiddenKeys.h"
 #include "platform/webkit/Document.h"
+#include "platform/webkit/detail/HiddenKeys.h"
 #include "platform/webkit/detail/ScriptBindings.h"
 #include "platform/webkit/detail/ScriptHost.h"
 
 namespace WebKit {
 
 namespace {
-
 
 enum Phase { None = 0, Capturing = 1, AtTarget = 2, Bubbling = 3 };
 

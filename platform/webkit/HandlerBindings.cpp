@@ -8,7 +8,6 @@ namespace WebKit {
 
 namespace {
 
-
 // The events whose handler properties elements, documents and the window all have.
 constexpr const char* GlobalHandlers[] = {
     "abort",

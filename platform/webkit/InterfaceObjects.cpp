@@ -45,13 +45,18 @@ void InterfaceObjects::install()
     duk_push_global_object(c);
     for (Interface interface :
          {Interface{"Node", m_bindings.nodePrototype()}, Interface{"Element", m_bindings.elementPrototype()},
-          Interface{"HTMLElement", m_bindings.elementPrototype()}, Interface{"Document", m_bindings.documentPrototype()},
-          Interface{"HTMLDocument", m_bindings.documentPrototype()}, Interface{"CharacterData", m_bindings.characterDataPrototype()},
-          Interface{"Text", m_bindings.characterDataPrototype()}, Interface{"Comment", m_bindings.characterDataPrototype()}}) {
+          Interface{"HTMLElement", m_bindings.elementPrototype()},
+          Interface{"Document", m_bindings.documentPrototype()},
+          Interface{"HTMLDocument", m_bindings.documentPrototype()},
+          Interface{"CharacterData", m_bindings.characterDataPrototype()},
+          Interface{"Text", m_bindings.characterDataPrototype()},
+          Interface{"Comment", m_bindings.characterDataPrototype()}}) {
         std::string name = interface.name;
         m_bindings.heap().pushFunction(
             [name](duk_context* c) -> duk_ret_t {
-                throw DomError("TypeError", Foundation::format("Failed to construct '%s': Illegal constructor", name.c_str()));
+                throw DomError(
+                    "TypeError",
+                    Foundation::format("Failed to construct '%s': Illegal constructor", name.c_str()));
                 return 0;
             },
             0);

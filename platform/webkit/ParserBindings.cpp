@@ -1,7 +1,7 @@
 #include "platform/webkit/detail/ParserBindings.h"
 
-#include "platform/foundation/Format.h"
 #include "platform/foundation/Dictionary.h"
+#include "platform/foundation/Format.h"
 #include "platform/foundation/XMLParser.h"
 #include "platform/webkit/Document.h"
 #include "platform/webkit/HtmlParser.h"
@@ -120,8 +120,12 @@ void ParserBindings::install()
             std::string text = ScriptBindings::stringArgument(c, 0);
             std::string type = ScriptBindings::stringArgument(c, 1);
             if (type != "text/html" && !isXmlType(type))
-                throw DomError("TypeError", Foundation::format("Failed to execute 'parseFromString' on 'DOMParser': The provided value '%s' is "
-                    "not a valid enum value of type DOMParserSupportedType.", type.c_str()));
+                throw DomError(
+                    "TypeError",
+                    Foundation::format(
+                        "Failed to execute 'parseFromString' on 'DOMParser': The provided value '%s' is "
+                        "not a valid enum value of type DOMParserSupportedType.",
+                        type.c_str()));
             Document& document = m_bindings.makeDocument(m_bindings.host().document().url());
             document.setReadyState(Document::ReadyState::Complete);
             auto stop = [this] { return m_bindings.heap().overBudget() || m_bindings.heap().pastDeadline(); };
@@ -156,7 +160,8 @@ void ParserBindings::install()
         -1, "DOMParser",
         [parserProto](duk_context* c) {
             if (!duk_is_constructor_call(c))
-                throw DomError("TypeError", "Please use the 'new' operator: DOMParser cannot be called as a function");
+                throw DomError("TypeError",
+                               "Please use the 'new' operator: DOMParser cannot be called as a function");
             duk_push_this(c);
             duk_push_heapptr(c, parserProto);
             duk_set_prototype(c, -2);

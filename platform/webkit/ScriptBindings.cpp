@@ -28,10 +28,10 @@ constexpr uint32_t bit(ScriptBindings::Prototype prototype)
 // constructor) lead to the elements' and the pictures'. Their families are installed with the
 // page, in the table's order; the others (the media elements', the canvases') with the first
 // wrapper that has them.
-constexpr uint32_t AlwaysReached = bit(ScriptBindings::Prototype::Node) | bit(ScriptBindings::Prototype::Element) |
-                                   bit(ScriptBindings::Prototype::Image) |
-                                   bit(ScriptBindings::Prototype::CharacterData) |
-                                   bit(ScriptBindings::Prototype::Document) | bit(ScriptBindings::Prototype::Event);
+constexpr uint32_t AlwaysReached =
+    bit(ScriptBindings::Prototype::Node) | bit(ScriptBindings::Prototype::Element) |
+    bit(ScriptBindings::Prototype::Image) | bit(ScriptBindings::Prototype::CharacterData) |
+    bit(ScriptBindings::Prototype::Document) | bit(ScriptBindings::Prototype::Event);
 
 } // namespace
 
@@ -61,7 +61,6 @@ ScriptBindings::~ScriptBindings()
     for (auto it = m_families.rbegin(); it != m_families.rend(); ++it)
         it->reset();
 }
-
 
 void ScriptBindings::prepareFamilies()
 {
@@ -117,7 +116,8 @@ void ScriptBindings::installFamily(size_t row)
     const detail::BindingFamilyRow& entry = detail::bindingFamilyRows()[row];
     // The families on its prototypes come with it, in the table's order (so their properties
     // enumerate as they always do); it may be one of them.
-    for (uint32_t prototypes = entry.prototypes & ~m_reached, which = 0; prototypes; prototypes >>= 1, ++which)
+    for (uint32_t prototypes = entry.prototypes & ~m_reached, which = 0; prototypes;
+         prototypes >>= 1, ++which)
         if (prototypes & 1)
             reach(Prototype(which));
     if (m_families[row] || m_making[row])

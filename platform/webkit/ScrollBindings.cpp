@@ -24,7 +24,8 @@ CoreGraphics::Float scrollCoordinate(duk_context* c, duk_idx_t index)
 void ScrollBindings::install()
 {
     duk_context* c = m_bindings.heap().context();
-    int scrolled = m_bindings.nativeTimer([this] { m_bindings.fire(&m_bindings.host().document(), "scroll", true, false); }, [] {});
+    int scrolled = m_bindings.nativeTimer(
+        [this] { m_bindings.fire(&m_bindings.host().document(), "scroll", true, false); }, [] {});
     // `by`: the arguments are a distance from where the view stands. Either two numbers, or one
     // object with `left` and `top` (a missing one keeps its coordinate).
     auto scroll = [this, scrolled](bool by) {
@@ -40,8 +41,9 @@ void ScrollBindings::install()
             } else if (duk_get_top(c) >= 2) {
                 to = {scrollCoordinate(c, 0), scrollCoordinate(c, 1)};
             } else if (duk_get_top(c) == 1) {
-                throw DomError("TypeError", "Failed to execute 'scrollTo' on 'Window': The provided value is not of type "
-                              "'ScrollToOptions'.");
+                throw DomError("TypeError",
+                               "Failed to execute 'scrollTo' on 'Window': The provided value is not of type "
+                               "'ScrollToOptions'.");
             } else {
                 return duk_ret_t(0);
             }

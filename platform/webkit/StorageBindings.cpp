@@ -206,8 +206,12 @@ void StorageBindings::defineStorageMethods()
          [this, storeOfThis](duk_context* c) {
              Store& store = storeOfThis(c);
              if (duk_get_top(c) < 2)
-                 throw DomError("TypeError", Foundation::format("Failed to execute 'setItem' on 'Storage': 2 arguments required, but only %d "
-                               "present.", int(duk_get_top(c))));
+                 throw DomError(
+                     "TypeError",
+                     Foundation::format(
+                         "Failed to execute 'setItem' on 'Storage': 2 arguments required, but only %d "
+                         "present.",
+                         int(duk_get_top(c))));
              setItem(c, store, 0, 1);
              return duk_ret_t(0);
          }},

@@ -220,7 +220,8 @@ SvgSerializer::Serialised SvgSerializer::document(const Element& svg, size_t max
         }
         const Node& child = *element->children()[next++];
         if (child.type() == Node::Type::Text)
-            Foundation::appendEscapingXML(out, static_cast<const Text&>(child).data(), Foundation::XMLPlace::Text);
+            Foundation::appendEscapingXML(out, static_cast<const Text&>(child).data(),
+                                          Foundation::XMLPlace::Text);
         else if (child.isElement() && !leftOut(static_cast<const Element&>(child)))
             enter(static_cast<const Element&>(child));
     }

@@ -284,7 +284,8 @@ void ScriptBindings::installImage()
         -1, "Image",
         [this](duk_context* c) {
             if (!duk_is_constructor_call(c))
-                throw DomError("TypeError", "Please use the 'new' operator: Image cannot be called as a function");
+                throw DomError("TypeError",
+                               "Please use the 'new' operator: Image cannot be called as a function");
             auto image = m_host.document().createElement("img");
             for (duk_idx_t i = 0; i < 2; ++i)
                 if (!duk_is_undefined(c, i))

@@ -25,7 +25,6 @@ namespace WebKit {
 
 namespace {
 
-
 constexpr const char* RequestHandlerNames[] = {
     "onreadystatechange", "onloadstart", "onprogress", "onload", "onerror", "onabort",
     "ontimeout",          "onloadend"};
@@ -155,7 +154,8 @@ void XmlHttpRequestBindings::makeInterface()
         -1, "requestConstructor",
         [this](duk_context* c) {
             if (!duk_is_constructor_call(c))
-                throw DomError("TypeError", "Failed to construct 'XMLHttpRequest': Please use the 'new' operator");
+                throw DomError("TypeError",
+                               "Failed to construct 'XMLHttpRequest': Please use the 'new' operator");
             duk_push_this(c);
             for (const char* handler : RequestHandlerNames) {
                 duk_push_null(c);
@@ -328,7 +328,11 @@ void XmlHttpRequestBindings::defineOpenAndSend()
 void XmlHttpRequestBindings::open(duk_context* c, Exchange& exchange, uint32_t id)
 {
     if (duk_get_top(c) < 2)
-        throw DomError("TypeError", Foundation::format("Failed to execute 'open' on 'XMLHttpRequest': 2 arguments required, but only %d present.", int(duk_get_top(c))));
+        throw DomError(
+            "TypeError",
+            Foundation::format(
+                "Failed to execute 'open' on 'XMLHttpRequest': 2 arguments required, but only %d present.",
+                int(duk_get_top(c))));
     std::string method = ScriptBindings::stringArgument(c, 0);
     if (!CFNetwork::isToken(method))
         throw DomError("SyntaxError", "'" + method + "' is not a valid HTTP method.");
