@@ -1,7 +1,8 @@
 #include "platform/webkit/detail/MediaQueries.h"
-#include "platform/webkit/detail/HiddenKeys.h"
 
+#include "platform/webkit/Node.h"
 #include "platform/webkit/detail/CssSheet.h"
+#include "platform/webkit/detail/HiddenKeys.h"
 #include "platform/webkit/detail/ScriptBindings.h"
 #include "platform/webkit/detail/ScriptHost.h"
 

@@ -1,10 +1,10 @@
 #include "platform/webkit/detail/WindowProxies.h"
-#include "platform/webkit/detail/HiddenKeys.h"
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/URL.h"
 #include "platform/webkit/Document.h"
+#include "platform/webkit/detail/HiddenKeys.h"
 #include "platform/webkit/detail/ScriptBindings.h"
 #include "platform/webkit/detail/ScriptHost.h"
 

@@ -1,9 +1,9 @@
 #include "platform/webkit/detail/XmlHttpRequestBindings.h"
-#include "platform/webkit/detail/HiddenKeys.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Format.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/String.h"
 #include "platform/foundation/Timer.h"
@@ -14,6 +14,7 @@
 #include "platform/webkit/Loader.h"
 #include "platform/webkit/PageTurn.h"
 #include "platform/webkit/detail/CorsPreflight.h"
+#include "platform/webkit/detail/HiddenKeys.h"
 #include "platform/webkit/detail/ScriptBindings.h"
 #include "platform/webkit/detail/ScriptHost.h"
 
