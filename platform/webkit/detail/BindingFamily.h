@@ -16,8 +16,9 @@
 // Adding a family:
 //   1. A class deriving from BindingFamily in detail/<Family>.h and <Family>.cpp (added to nothing
 //      else: the folder's sources are globbed), whose install() defines its properties. Method
-//      and accessor bodies longer than a few lines are named functions of the file, not lambdas;
-//      its tables (BindingTables.h) stand at namespace scope.
+//      and accessor bodies longer than a few lines are named functions, not lambdas, listed in
+//      tables at namespace scope (ScriptBindings::MethodOf, AccessorOf, or MemberMethodOf for the
+//      family's own member functions) that install() hands to ScriptBindings::methods.
 //   2. A row in the table in BindingFamilies.cpp: its name, the window names it defines (each in
 //      one row only), the prototypes it adds to, and how it is made. Rows are in the order the
 //      families install in when several are reached at once, which is the order their properties

@@ -10,15 +10,16 @@
 //
 // The rest are families of interfaces (BindingFamily), each a class in a file of its own, made and
 // installed from the one table in BindingFamilies.cpp when the page first reaches them, in this
-// order: animation frames and performance.now (AnimationFrames), the document's visibility
-// (PageVisibility), matchMedia (MediaQueries), history (PageHistory), video and audio elements
-// (MediaElements), copying, positions, selectors and namespaces of nodes (TreeBindings), the DOM's
-// interface objects (InterfaceObjects), classList (ClassListBindings), dataset (DatasetBindings),
-// attributes (AttributeBindings), focus (FocusBindings), the on… handler properties
-// (HandlerBindings), ranges (RangeBindings), DOMParser (ParserBindings), hit tests, client rects
-// and scroll metrics (ViewBindings), form controls (FormBindings), XMLHttpRequest
-// (XmlHttpRequestBindings), localStorage and sessionStorage (StorageBindings), canvases
-// (CanvasElements), scrolling the window (ScrollBindings) and atob / btoa (Base64Bindings).
+// order: scrolling the window (ScrollBindings), atob / btoa (Base64Bindings), animation frames and
+// performance.now (AnimationFrames), the document's visibility (PageVisibility), matchMedia
+// (MediaQueries), history (PageHistory), video and audio elements (MediaElements), copying,
+// positions, selectors and namespaces of nodes (TreeBindings), the DOM's interface objects
+// (InterfaceObjects), classList (ClassListBindings), dataset (DatasetBindings), attributes
+// (AttributeBindings), focus (FocusBindings), the on… handler properties (HandlerBindings), ranges
+// (RangeBindings), DOMParser (ParserBindings), hit tests, client rects and scroll metrics
+// (ViewBindings), form controls (FormBindings), XMLHttpRequest (XmlHttpRequestBindings),
+// localStorage and sessionStorage (StorageBindings) and canvases (CanvasElements). How a new family
+// is added: BindingFamily.h.
 #pragma once
 
 #include "platform/graphics/Geometry.h"

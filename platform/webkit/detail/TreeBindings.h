@@ -1,8 +1,9 @@
 // The tree interfaces of the page's script bindings beyond walking and changing it: copies of
 // nodes (cloneNode), where two nodes stand (compareDocumentPosition, getRootNode), selectors
 // matched against an element (matches, webkitMatchesSelector, closest), elements by name and
-// namespaced elements (getElementsByName, createElementNS, namespaceURI), the documents
-// script makes (document.implementation) and the interface objects (Node, HTMLElement, ...).
+// namespaced elements (getElementsByName, createElementNS, namespaceURI) and the documents
+// script makes (document.implementation). The interface objects (Node, HTMLElement, ...) are
+// InterfaceObjects.
 #pragma once
 
 #include "platform/webkit/detail/BindingFamily.h"
