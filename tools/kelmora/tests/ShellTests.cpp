@@ -161,6 +161,19 @@ TEST(ShellOptionsTest, AWrongArgumentIsNamedWithTheReason)
         {{"--screen", "zorvelads", "--ad-server", "ftp://alice:s3cretPW@ads.test"},
          "--ad-server \"ftp://ads.test\"",
          "http:// or https://"},
+        // The ad server's address is read and judged as the server's.
+        {{"--screen", "zorvelads", "--ad-server", "http://alice:s3cretPW@127.0.0.1:8080/?x=1"},
+         "--ad-server \"http://127.0.0.1:8080/?x=1\"",
+         "no query"},
+        {{"--screen", "zorvelads", "--ad-server", "http://alice:s3cretPW@127.0.0.1:8080/#top"},
+         "--ad-server \"http://127.0.0.1:8080/#top\"",
+         "no fragment"},
+        {{"--screen", "zorvelads", "--ad-server", "http://alice:s3cretPW@127.0.0.1:99999"},
+         "--ad-server \"http://127.0.0.1:99999\"",
+         "port is not from 1 to 65535"},
+        {{"--screen", "zorvelads", "--ad-server", "http://alice:s3cretPW@[::1]:8080"},
+         "--ad-server \"http://[::1]:8080\"",
+         "IPv6 address is not taken"},
     };
     for (const WrongCase& c : cases) {
         std::string error;
