@@ -321,4 +321,29 @@ TEST(ServerUserPartTest, APasswordInTheServersAddressIsNeverPrintedNorKept)
     EXPECT_EQ(demo->stop().status, 0);
 }
 
+// The vendor ad SDK's server is given with a password: its requests are measured by the
+// performance agent, whose collector (the built-in demo's) prints each one it hears of. Neither
+// what the agent sends nor any line nor any file of the run holds the user part.
+TEST(ServerUserPartTest, APasswordInTheAdServersAddressIsNeverPrintedKeptNorSentToACollector)
+{
+    Testing::HttpServer adServer;
+    adServer.on("POST", "/v5/getAds.do",
+                [](const Testing::HttpRequest&, Testing::HttpResponse& answer) { answer.status = 500; });
+    ASSERT_TRUE(adServer.start());
+    const std::string folder = Testing::TestEnvironment::makeTempDir("ad-server-user-part");
+    const std::string address = adServer.origin().substr(std::string("http://").size());
+    // Past the agent's first harvest (10 s after it connects), so the collector hears of the asks.
+    Program run = start(KELMORA_SHELL, {"--home", folder + "/home", "--port", "0", "--device", "iphone",
+                                        "--screen", "zorvelads", "--ad-server",
+                                        "http://alice:s3cretPW@" + address + "/", "--for", "20"});
+    Testing::ChildEnd end = run.process.finish(std::chrono::seconds(100));
+    ASSERT_EQ(end.status, 0) << run.out() << run.err();
+    EXPECT_THAT(run.out() + run.err(), HasSubstr("  http://" + address + "/v5/getAds.do 500"))
+        << "the collector lists the ad server's asks, named without the user part";
+    for (const char* secret : {"s3cret", "alice"}) {
+        EXPECT_THAT(run.out() + run.err(), Not(HasSubstr(secret)));
+        EXPECT_THAT(filesHolding(folder, secret), IsEmpty()) << secret;
+    }
+}
+
 } // namespace ServerProgramTests
