@@ -1,7 +1,8 @@
 // What the platform's application tells its delegate, told to the application's own delegate,
 // as the shell runs it (its runs and its tour); `launched` runs between the launch and the first
 // activation. A launch that found the store damaged is said in one line (what was wrong, the
-// store moved aside, and the catalogue fetched again). The termination reaches the application's
+// store moved aside, and the catalogue fetched again), and so is one that cannot be written (its
+// cause). The termination reaches the application's
 // delegate (which closes its store) only once the shell has let the background tasks begun at
 // the termination end (ShellTermination, which calls endApplication): the application's work
 // still under way meanwhile (an update's import) finds its store as it would while the process
@@ -37,6 +38,13 @@ public:
                 "kelmora: the store %s could not be used (%s): it was moved aside to %s and a new, empty "
                 "one started; the next catalogue update fetches the whole catalogue again\n",
                 anew->path.c_str(), anew->reason.c_str(), anew->movedTo.c_str());
+        }
+        // A store that cannot be written is whole and stays where it is; nothing is stored meanwhile.
+        if (auto fault = DataStack::storeFault()) {
+            std::fprintf(stderr,
+                         "kelmora: %s; it was left as it is, and nothing the application fetches is stored "
+                         "until it can be written\n",
+                         fault->sentence().c_str());
         }
         if (m_launched)
             m_launched();
