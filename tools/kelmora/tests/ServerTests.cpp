@@ -3,6 +3,7 @@
 // or TLS, is reached at the one address the user gave, read from the server's log of exchanges.
 #include "platform/foundation/Data.h"
 #include "testing/ChildProcess.h"
+#include "testing/HttpConnection.h"
 #include "testing/HttpServer.h"
 #include "testing/TestEnvironment.h"
 
@@ -344,6 +345,32 @@ TEST(ServerUserPartTest, APasswordInTheAdServersAddressIsNeverPrintedKeptNorSent
         EXPECT_THAT(run.out() + run.err(), Not(HasSubstr(secret)));
         EXPECT_THAT(filesHolding(folder, secret), IsEmpty()) << secret;
     }
+}
+
+// A server that answers what is no HTTP at all is said to have answered unreadably, never to be
+// unreachable nor to have an unsupported address.
+TEST(ServerAnswerTest, AServerAnsweringGarbageIsSaidToGiveAnAnswerThatCannotBeRead)
+{
+    Testing::HttpServer garbage;
+    for (const char* method : {"GET", "HEAD"})
+        garbage.onPrefix(method, "/", [](const Testing::HttpRequest&, Testing::HttpResponse& answer) {
+            answer.takeOver([](Testing::HttpConnection& connection) {
+                connection.write("garbage, not an HTTP answer\r\n\r\n");
+                connection.close();
+            });
+        });
+    ASSERT_TRUE(garbage.start());
+    const std::string home = Testing::TestEnvironment::makeTempDir("garbage-home");
+    Program run = start(KELMORA_SHELL,
+                        {"--home", home, "--server", garbage.origin(), "--until-catalogue", "--for", "60"});
+    Testing::ChildEnd end = run.process.finish(std::chrono::seconds(100));
+    EXPECT_EQ(end.status, 1) << run.out() << run.err();
+    EXPECT_THAT(run.err(), HasSubstr("kelmora: the server " + garbage.origin() +
+                                     " answered, but its answer could not be read"));
+    EXPECT_THAT(run.err(), HasSubstr("kelmora: catalogue job failed: "));
+    EXPECT_THAT(run.err(),
+                HasSubstr("/data/init.json (its answer could not be read (it is no HTTP answer))"));
+    EXPECT_THAT(run.out() + run.err(), Not(HasSubstr("unsupported URL")));
 }
 
 } // namespace ServerProgramTests
