@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <fstream>
 
-namespace {
+// Named, so that the application's test files can share a unity build.
+namespace StoreMarksTesting {
 
-using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using namespace CatalogueTest;
 
@@ -107,4 +107,4 @@ TEST_F(StoreMarksTest, WhatTheFileCannotGiveIsSaidAndWhatItCanIsRead)
     }
 }
 
-} // namespace
+} // namespace StoreMarksTesting
