@@ -109,10 +109,8 @@ struct FlexLayout::Line {
     Float baseline = 0; // the baseline its baseline-aligned items share, from its top
 };
 
-void FlexLayout::layout(Flow& flow, int box, const Element& container, const BoxStyle& style, int nesting,
-                        BlockFlow& blocks)
+FlexLayout::Setup FlexLayout::setupOf(const ComputedStyle& computed)
 {
-    const ComputedStyle& computed = *style.computed;
     Setup setup;
     setup.legacy = computed.value(CssProperty::Display).keyword.substr(0, 8) == "-webkit-";
     if (setup.legacy) {
@@ -127,6 +125,13 @@ void FlexLayout::layout(Flow& flow, int box, const Element& container, const Box
         setup.align = alignmentOf(computed.value(CssProperty::AlignItems));
     }
     setup.justify = justifyOf(computed, setup.legacy);
+    return setup;
+}
+
+void FlexLayout::layout(Flow& flow, int box, const Element& container, const BoxStyle& style, int nesting,
+                        BlockFlow& blocks)
+{
+    Setup setup = setupOf(*style.computed);
     setup.width = flow.width;
     setup.height = flow.height;
     setup.depth = m_context.tree().boxes[size_t(box)].depth + 1;
@@ -138,6 +143,28 @@ void FlexLayout::layout(Flow& flow, int box, const Element& container, const Box
             break;
         measure(item, setup, blocks);
     }
+    std::vector<Line> lines = makeLines(items, setup, blocks);
+
+    // Placing, line after line across the container.
+    Float crossAt = 0, contentMain = 0;
+    std::optional<Float> firstBaseline;
+    for (Line& line : lines) {
+        placeLine(line, setup, flow, crossAt, contentMain, firstBaseline);
+        crossAt += line.cross;
+    }
+    Float height = setup.row ? crossAt : (setup.height ? *setup.height : contentMain);
+    flow.y += height;
+    if (firstBaseline) {
+        flow.firstBaseline = firstBaseline;
+        flow.lastBaseline = firstBaseline;
+    }
+    for (Item& item : items)
+        m_context.pool().give(std::move(item.computed));
+}
+
+std::vector<FlexLayout::Line> FlexLayout::makeLines(std::vector<Item>& items, const Setup& setup,
+                                                    BlockFlow& blocks)
+{
     // Lines: a new one where the next item would not fit (only when wrapping).
     const bool row = setup.row;
     std::optional<Float> mainRoom = row ? std::optional<Float>(setup.width) : setup.height;
@@ -195,115 +222,107 @@ void FlexLayout::layout(Flow& flow, int box, const Element& container, const Box
             for (Line& line : lines)
                 line.cross += (*crossRoom - total) / Float(lines.size());
     }
+    return lines;
+}
 
-    // Placing: along the main axis by the auto margins, else justify-content; across by the
-    // item's alignment.
+// Along the main axis by the auto margins, else justify-content; across by the item's alignment.
+void FlexLayout::placeLine(Line& line, const Setup& setup, const Flow& flow, Float crossAt,
+                           Float& contentMain, std::optional<Float>& firstBaseline)
+{
+    const bool row = setup.row;
+    std::optional<Float> mainRoom = row ? std::optional<Float>(setup.width) : setup.height;
     LaidOut& tree = m_context.tree();
-    Float crossAt = 0, contentMain = 0;
-    std::optional<Float> firstBaseline;
-    for (Line& line : lines) {
-        Float taken = 0;
-        int autoMargins = 0;
-        for (Item* item : line.items) {
-            taken += item->main + item->mainEdges(row);
-            autoMargins += int(item->autoStart) + int(item->autoEnd);
+    Float taken = 0;
+    int autoMargins = 0;
+    for (Item* item : line.items) {
+        taken += item->main + item->mainEdges(row);
+        autoMargins += int(item->autoStart) + int(item->autoEnd);
+    }
+    Float room = mainRoom.value_or(taken);
+    Float free = room - taken;
+    Float lead = 0, gap = 0, perAuto = 0;
+    size_t n = line.items.size();
+    if (free > 0 && autoMargins > 0) {
+        perAuto = free / Float(autoMargins);
+    } else {
+        switch (setup.justify) {
+        case Justify::End:
+            lead = free;
+            break;
+        case Justify::Center:
+            lead = free / 2;
+            break;
+        case Justify::Between:
+            gap = n > 1 && free > 0 ? free / Float(n - 1) : 0;
+            break;
+        case Justify::Around:
+            gap = free > 0 ? free / Float(n) : 0;
+            lead = free > 0 ? gap / 2 : free / 2;
+            break;
+        case Justify::Evenly:
+            gap = free > 0 ? free / Float(n + 1) : 0;
+            lead = free > 0 ? gap : free / 2;
+            break;
+        default:
+            break;
         }
-        Float room = mainRoom.value_or(taken);
-        Float free = room - taken;
-        Float lead = 0, gap = 0, perAuto = 0;
-        size_t n = line.items.size();
-        if (free > 0 && autoMargins > 0) {
-            perAuto = free / Float(autoMargins);
+    }
+    contentMain = std::max(contentMain, taken);
+    Float at = lead;
+    for (Item* item : line.items) {
+        Float startMargin = row ? item->margin.left : item->margin.top;
+        Float endMargin = row ? item->margin.right : item->margin.bottom;
+        if (item->autoStart)
+            startMargin += perAuto;
+        if (item->autoEnd)
+            endMargin += perAuto;
+        Float size = item->main + (row ? item->edges.horizontal() : item->edges.vertical());
+        Float mainPos = setup.reverse ? room - at - startMargin - size : at + startMargin;
+        at += startMargin + size + endMargin + gap;
+        // Across the line.
+        Float crossSize = item->cross + (row ? item->edges.vertical() : item->edges.horizontal());
+        Float crossStart = row ? item->margin.top : item->margin.left;
+        Float crossEnd = row ? item->margin.bottom : item->margin.right;
+        Float crossFree = line.cross - crossSize - crossStart - crossEnd;
+        if (item->align == Alignment::Stretch && !item->crossGiven && !item->autoCrossStart &&
+            !item->autoCrossEnd && crossFree > 0) {
+            crossSize += crossFree;
+            crossFree = 0;
+        }
+        Float crossPos = crossStart;
+        if (item->autoCrossStart && item->autoCrossEnd)
+            crossPos += std::max<Float>(0, crossFree) / 2;
+        else if (item->autoCrossStart)
+            crossPos += std::max<Float>(0, crossFree);
+        else if (!item->autoCrossEnd) {
+            if (item->align == Alignment::End)
+                crossPos += crossFree;
+            else if (item->align == Alignment::Center)
+                crossPos += crossFree / 2;
+            else if (item->align == Alignment::Baseline && row)
+                crossPos = line.baseline - item->baseline.value_or(crossSize + crossStart) + crossStart;
+        }
+        Rect border = row ? Rect(flow.left + mainPos, flow.y + crossAt + crossPos, size, crossSize)
+                          : Rect(flow.left + crossAt + crossPos, flow.y + mainPos, crossSize, size);
+        if (item->element) {
+            LaidOut::Box& own = tree.boxes[size_t(item->box)];
+            Rect laid = own.rect.value_or(Rect(0, 0, 0, 0));
+            // A relative offset moves the item and what it holds, not its place in the line.
+            auto offset = PositionedLayout::relativeOffset(item->style, setup.width, setup.height);
+            Rect placed = border.offsetBy(offset.x, offset.y);
+            tree.shift(item->box, item->range, item->rangeEnd, placed.minX() - laid.minX(),
+                       placed.minY() - laid.minY());
+            own.rect = placed;
+            if (item->replaced >= 0)
+                tree.replaced[size_t(item->replaced)].rect = inset(placed, item->edges);
         } else {
-            switch (setup.justify) {
-            case Justify::End:
-                lead = free;
-                break;
-            case Justify::Center:
-                lead = free / 2;
-                break;
-            case Justify::Between:
-                gap = n > 1 && free > 0 ? free / Float(n - 1) : 0;
-                lead = n > 1 || free <= 0 ? 0 : 0;
-                break;
-            case Justify::Around:
-                gap = free > 0 ? free / Float(n) : 0;
-                lead = free > 0 ? gap / 2 : free / 2;
-                break;
-            case Justify::Evenly:
-                gap = free > 0 ? free / Float(n + 1) : 0;
-                lead = free > 0 ? gap : free / 2;
-                break;
-            default:
-                break;
-            }
+            tree.shift(-1, item->range, item->rangeEnd, border.minX(), border.minY());
         }
-        contentMain = std::max(contentMain, taken);
-        Float at = lead;
-        for (Item* item : line.items) {
-            Float startMargin = row ? item->margin.left : item->margin.top;
-            Float endMargin = row ? item->margin.right : item->margin.bottom;
-            if (item->autoStart)
-                startMargin += perAuto;
-            if (item->autoEnd)
-                endMargin += perAuto;
-            Float size = item->main + (row ? item->edges.horizontal() : item->edges.vertical());
-            Float mainPos = setup.reverse ? room - at - startMargin - size : at + startMargin;
-            at += startMargin + size + endMargin + gap;
-            // Across the line.
-            Float crossSize = item->cross + (row ? item->edges.vertical() : item->edges.horizontal());
-            Float crossStart = row ? item->margin.top : item->margin.left;
-            Float crossEnd = row ? item->margin.bottom : item->margin.right;
-            Float crossFree = line.cross - crossSize - crossStart - crossEnd;
-            if (item->align == Alignment::Stretch && !item->crossGiven && !item->autoCrossStart &&
-                !item->autoCrossEnd && crossFree > 0) {
-                crossSize += crossFree;
-                crossFree = 0;
-            }
-            Float crossPos = crossStart;
-            if (item->autoCrossStart && item->autoCrossEnd)
-                crossPos += std::max<Float>(0, crossFree) / 2;
-            else if (item->autoCrossStart)
-                crossPos += std::max<Float>(0, crossFree);
-            else if (!item->autoCrossEnd) {
-                if (item->align == Alignment::End)
-                    crossPos += crossFree;
-                else if (item->align == Alignment::Center)
-                    crossPos += crossFree / 2;
-                else if (item->align == Alignment::Baseline && row)
-                    crossPos = line.baseline - item->baseline.value_or(crossSize + crossStart) + crossStart;
-            }
-            Rect border = row ? Rect(flow.left + mainPos, flow.y + crossAt + crossPos, size, crossSize)
-                              : Rect(flow.left + crossAt + crossPos, flow.y + mainPos, crossSize, size);
-            if (item->element) {
-                LaidOut::Box& own = tree.boxes[size_t(item->box)];
-                Rect laid = own.rect.value_or(Rect(0, 0, 0, 0));
-                // A relative offset moves the item and what it holds, not its place in the line.
-                auto offset = PositionedLayout::relativeOffset(item->style, setup.width, setup.height);
-                Rect placed = border.offsetBy(offset.x, offset.y);
-                tree.shift(item->box, item->range, item->rangeEnd, placed.minX() - laid.minX(),
-                           placed.minY() - laid.minY());
-                own.rect = placed;
-                if (item->replaced >= 0)
-                    tree.replaced[size_t(item->replaced)].rect = inset(placed, item->edges);
-            } else {
-                tree.shift(-1, item->range, item->rangeEnd, border.minX(), border.minY());
-            }
-            Float itemBaseline = (row ? border.minY() - item->margin.top : border.minY()) +
-                                 item->baseline.value_or(crossSize + crossStart + crossEnd);
-            if (!firstBaseline)
-                firstBaseline = item->baseline ? itemBaseline : std::optional<Float>();
-        }
-        crossAt += line.cross;
+        Float itemBaseline = (row ? border.minY() - item->margin.top : border.minY()) +
+                             item->baseline.value_or(crossSize + crossStart + crossEnd);
+        if (!firstBaseline)
+            firstBaseline = item->baseline ? itemBaseline : std::optional<Float>();
     }
-    Float height = row ? crossAt : (setup.height ? *setup.height : contentMain);
-    flow.y += height;
-    if (firstBaseline) {
-        flow.firstBaseline = firstBaseline;
-        flow.lastBaseline = firstBaseline;
-    }
-    for (Item& item : items)
-        m_context.pool().give(std::move(item.computed));
 }
 
 std::vector<FlexLayout::Item> FlexLayout::collectItems(Flow& flow, int box, const Element& container,

@@ -441,18 +441,10 @@ size_t TableLayout::layoutRun(Flow& flow, int box, const BoxStyle& style, const 
     return to;
 }
 
-void TableLayout::layoutGrid(Flow& flow, Grid& grid, int nesting, BlockFlow& blocks)
+// Captions above the grid, as wide as the table; returns where the grid starts.
+CoreGraphics::Float TableLayout::layoutCaptions(const Flow& flow, Grid& grid, int nesting, BlockFlow& blocks)
 {
     LaidOut& tree = m_context.tree();
-    measureColumns(grid, nesting);
-    std::vector<Float> widths =
-        grid.fixed ? fixedColumnWidths(grid, flow.width) : columnWidths(grid, flow.width);
-    std::vector<Float> columnX(widths.size() + 1, flow.left + grid.spacingX);
-    for (size_t c = 0; c < widths.size(); ++c)
-        columnX[c + 1] = columnX[c] + widths[c] + grid.spacingX;
-    Float gridWidth = grid.columnCount > 0 ? columnX.back() - flow.left : 0;
-
-    // Captions above the grid, as wide as the table.
     Float y = flow.y;
     for (Grid::Styled& caption : grid.captions) {
         if (caption.box < 0)
@@ -467,6 +459,60 @@ void TableLayout::layoutGrid(Flow& flow, Grid& grid, int nesting, BlockFlow& blo
         tree.boxes[size_t(caption.box)].rect->size.height = result.height + edges.vertical();
         y += result.height + edges.vertical() + margin.vertical();
     }
+    return y;
+}
+
+// Cells go to their place, as tall as their rows, their content aligned in them.
+void TableLayout::placeCells(const Grid& grid, const std::vector<Float>& columnX,
+                             const std::vector<Float>& rowY, const std::vector<Float>& rowHeights,
+                             const std::vector<Float>& rowBaselines, Float tableWidth)
+{
+    LaidOut& tree = m_context.tree();
+    for (const Grid::Cell& cell : grid.cells) {
+        if (cell.box < 0 || !tree.boxes[size_t(cell.box)].rect)
+            continue;
+        int last = std::min(cell.row + cell.rows, int(grid.rows.size())) - 1;
+        Float top = rowY[size_t(cell.row)];
+        Float height = rowY[size_t(last)] + rowHeights[size_t(last)] - top;
+        const Rect laid = *tree.boxes[size_t(cell.box)].rect;
+        Float free = height - cell.contentHeight - cell.edges.vertical(); // about its content, not its height
+        Float dy = 0;
+        switch (verticalAlignOf(cell.style)) {
+        case VerticalAlign::Middle:
+            dy = free / 2;
+            break;
+        case VerticalAlign::Bottom:
+            dy = free;
+            break;
+        case VerticalAlign::Baseline:
+            if (cell.rows == 1)
+                dy = rowBaselines[size_t(cell.row)] -
+                     cell.baseline.value_or(laid.height() - cell.edges.bottom);
+            break;
+        default:
+            break;
+        }
+        // A relative offset moves the cell and what it holds, not its place in the grid.
+        auto offset = PositionedLayout::relativeOffset(cell.style, tableWidth, std::nullopt);
+        tree.shift(-1, cell.content, cell.contentEnd, 0, dy);
+        tree.shift(cell.box, cell.content, cell.contentEnd,
+                   columnX[size_t(cell.column)] + offset.x - laid.minX(), top + offset.y - laid.minY());
+        tree.boxes[size_t(cell.box)].rect->size.height = height;
+    }
+}
+
+void TableLayout::layoutGrid(Flow& flow, Grid& grid, int nesting, BlockFlow& blocks)
+{
+    LaidOut& tree = m_context.tree();
+    measureColumns(grid, nesting);
+    std::vector<Float> widths =
+        grid.fixed ? fixedColumnWidths(grid, flow.width) : columnWidths(grid, flow.width);
+    std::vector<Float> columnX(widths.size() + 1, flow.left + grid.spacingX);
+    for (size_t c = 0; c < widths.size(); ++c)
+        columnX[c + 1] = columnX[c] + widths[c] + grid.spacingX;
+    Float gridWidth = grid.columnCount > 0 ? columnX.back() - flow.left : 0;
+
+    Float y = layoutCaptions(flow, grid, nesting, blocks);
 
     // Each cell laid out at its columns' width, at the origin; rows as tall as their cells.
     std::vector<Float> rowHeights(grid.rows.size(), 0);
@@ -522,38 +568,7 @@ void TableLayout::layoutGrid(Flow& flow, Grid& grid, int nesting, BlockFlow& blo
     for (size_t r = 0; r < grid.rows.size(); ++r)
         rowY[r + 1] = rowY[r] + rowHeights[r] + grid.spacingY;
 
-    // Cells go to their place, as tall as their rows, their content aligned in them.
-    for (const Grid::Cell& cell : grid.cells) {
-        if (cell.box < 0 || !tree.boxes[size_t(cell.box)].rect)
-            continue;
-        int last = std::min(cell.row + cell.rows, int(grid.rows.size())) - 1;
-        Float top = rowY[size_t(cell.row)];
-        Float height = rowY[size_t(last)] + rowHeights[size_t(last)] - top;
-        const Rect laid = *tree.boxes[size_t(cell.box)].rect;
-        Float free = height - cell.contentHeight - cell.edges.vertical(); // about its content, not its height
-        Float dy = 0;
-        switch (verticalAlignOf(cell.style)) {
-        case VerticalAlign::Middle:
-            dy = free / 2;
-            break;
-        case VerticalAlign::Bottom:
-            dy = free;
-            break;
-        case VerticalAlign::Baseline:
-            if (cell.rows == 1)
-                dy = rowBaselines[size_t(cell.row)] -
-                     cell.baseline.value_or(laid.height() - cell.edges.bottom);
-            break;
-        default:
-            break;
-        }
-        // A relative offset moves the cell and what it holds, not its place in the grid.
-        auto offset = PositionedLayout::relativeOffset(cell.style, flow.width, std::nullopt);
-        tree.shift(-1, cell.content, cell.contentEnd, 0, dy);
-        tree.shift(cell.box, cell.content, cell.contentEnd,
-                   columnX[size_t(cell.column)] + offset.x - laid.minX(), top + offset.y - laid.minY());
-        tree.boxes[size_t(cell.box)].rect->size.height = height;
-    }
+    placeCells(grid, columnX, rowY, rowHeights, rowBaselines, flow.width);
     // Rows and row groups enclose their cells' rows across the grid.
     Rect rowsAcross(flow.left + grid.spacingX, 0, std::max<Float>(0, gridWidth - 2 * grid.spacingX), 0);
     std::vector<std::optional<Rect>> groupRects(grid.groups.size());

@@ -17,6 +17,7 @@
 #include "platform/webkit/detail/ReplacedContent.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace WebKit::detail {
@@ -52,6 +53,14 @@ private:
     // height is its content's at its width).
     void measure(Item& item, const Setup& setup, BlockFlow& blocks);
     static void resolveLine(Line& line, Float room, bool row);
+    // How the container lays out: its axis, wrapping, justifying and aligning.
+    static Setup setupOf(const ComputedStyle& computed);
+    // The measured items broken into lines (when wrapping), flexed into their room, and each
+    // line's cross size.
+    std::vector<Line> makeLines(std::vector<Item>& items, const Setup& setup, BlockFlow& blocks);
+    // Moves a line's items to their places, the line `crossAt` across the content box.
+    void placeLine(Line& line, const Setup& setup, const Flow& flow, Float crossAt, Float& contentMain,
+                   std::optional<Float>& firstBaseline);
     // Lays out a row item at its main size, its cross size from its content.
     void layoutItem(Item& item, Float width, const Setup& setup, BlockFlow& blocks);
     // A run of text among the items: its lines laid out at the origin `width` wide.

@@ -57,6 +57,10 @@ private:
     Float preferredWidth(const LaidOutChildren& children, size_t from, size_t to, const BoxStyle& style,
                          Float available, int nesting);
     void layoutGrid(Flow& flow, Grid& grid, int nesting, BlockFlow& blocks);
+    Float layoutCaptions(const Flow& flow, Grid& grid, int nesting, BlockFlow& blocks);
+    void placeCells(const Grid& grid, const std::vector<Float>& columnX, const std::vector<Float>& rowY,
+                    const std::vector<Float>& rowHeights, const std::vector<Float>& rowBaselines,
+                    Float tableWidth);
     // Each column's narrowest and widest, from its cells.
     void measureColumns(Grid& grid, int nesting);
     std::vector<Float> columnWidths(const Grid& grid, Float content) const;
