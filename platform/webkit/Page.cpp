@@ -132,6 +132,7 @@ public:
                       checkLoaded();
                   },
                   [this] { changed(); },
+                  [this] { m_client.pageNeedsDisplay(m_page); },
                   [this] { return double(pictureScale()); },
                   [this] { return m_document->url(); }},
               m_tree)
