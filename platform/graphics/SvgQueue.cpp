@@ -36,6 +36,7 @@ struct Job {
 struct LineState {
     std::deque<Job> waiting;
     std::chrono::nanoseconds used{}; // the processor time its work took, for its turns
+    int running = 0;                 // its work under way (not counting work given up)
     int runaways = 0;
 };
 
@@ -197,6 +198,7 @@ private:
                 lock.lock();
                 continue;
             }
+            ++line.running;
             self->busy = true;
             self->abandoned = false;
             self->line = it->first;
@@ -211,6 +213,8 @@ private:
             job = {}; // what it holds goes before the lock is taken
             lock.lock();
             self->busy = false;
+            if (auto owner = m_lines.find(self->line); owner != m_lines.end() && !self->abandoned)
+                --owner->second.running;
             if (self->abandoned) {
                 // Its place was taken when it was given up: the thread ends here.
                 --m_runaways;
@@ -277,8 +281,10 @@ private:
     {
         worker.abandoned = true;
         ++m_runaways;
-        if (auto line = m_lines.find(worker.line); line != m_lines.end())
+        if (auto line = m_lines.find(worker.line); line != m_lines.end()) {
             ++line->second.runaways;
+            --line->second.running;
+        }
         // It runs on where it harms the least: only when the processors have nothing else to do.
         setpriority(PRIO_PROCESS, id_t(worker.thread), 19);
         tell(std::move(worker.owner), std::move(worker.done),

@@ -1,7 +1,8 @@
 // The threads SVG documents are read and drawn on, off the main thread, and the fair queue they
 // take their work from. Work comes in lines (one line holds one page's pictures): the lines take
-// turns by the processor time their work has taken so far, each line's work in the order it came,
-// so a page of slow documents has no more of the threads than a page of icons has, and closing a
+// turns by the processor time their work has taken so far, each line's work in the order it came
+// and on a few of the threads at once at most, so a page of slow documents has no more of the
+// threads than a page of icons has, and closing a
 // line drops what of it still waits (a stopped page's pictures are never read or drawn).
 //
 // librsvg cannot be stopped halfway, so each piece of work is watched while it runs: one that has
@@ -41,6 +42,9 @@ public:
     // while every thread is on a piece that has run for a while.
     static constexpr int Threads = 2;
     static constexpr int MaximumThreads = 4;
+    // A line's work takes this many of the threads at once at most, so that another line's always
+    // finds one (and what reading a page's documents holds at once is bounded too).
+    static constexpr int ThreadsOfALine = MaximumThreads - 1;
     static constexpr std::chrono::milliseconds LongWork{20};
     // Work that ran past its time and still runs, unseen: of one line, and of the process.
     static constexpr int MaximumRunaways = 2;

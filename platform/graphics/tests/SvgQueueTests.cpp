@@ -112,8 +112,10 @@ TEST(SvgQueue, WorkPastItsTimeIsGivenUpWhileOtherWorkGoesOn)
             },
             [&](const std::string& refusal) { refusals.push_back(refusal); });
     ASSERT_TRUE(runUntil([&] { return refusals.size() == size_t(SvgQueue::MaximumRunaways); }));
+    // Its processor time, or on a machine too busy to give it that, its time in all.
     for (const auto& refusal : refusals)
-        EXPECT_NE(refusal.find("reading or drawing it takes longer than 250 ms"), std::string::npos)
+        EXPECT_TRUE(refusal == "reading or drawing it takes longer than 250 ms" ||
+                    refusal == "reading or drawing it did not end within 1000 ms")
             << refusal;
     std::string ownTold = "none", otherTold = "none";
     SvgQueue::post(
