@@ -59,9 +59,9 @@ protected:
         return settings;
     }
 
-    void load(const std::string& body)
+    void load(const std::string& body, const std::string& url = CanvasPageURL)
     {
-        page.load("<html><body style=\"margin:0\">" + body + "</body></html>", CanvasPageURL);
+        page.load("<html><body style=\"margin:0\">" + body + "</body></html>", url);
         for (int turn = 0; turn < 100 && page.isLoading(); ++turn)
             clock.advanceAndRun(0.05);
         ASSERT_FALSE(page.isLoading());
@@ -205,6 +205,23 @@ TEST_F(CanvasElementTest, APictureOfAnotherOriginTaintsTheCanvas)
     };
     for (const auto& row : rows)
         EXPECT_EQ(run(std::string("attempt(function (x) { ") + row.draw + "; })"), row.read) << row.name;
+}
+
+// A page opened from a file reads its own files' pictures, as the phone's web view let it; a
+// picture of a web address taints its canvas as it taints any page's (Chromium's rule).
+TEST_F(CanvasElementTest, APictureOfTheWebTaintsTheCanvasOfAPageOpenedFromAFile)
+{
+    client.resources["file:///ads/own.png"] = pngOf(4, 4, 0xffff0000);
+    client.resources["http://127.0.0.1:9090/other.png"] = pngOf(4, 4, 0xff0000ff);
+    load("<img id=own src=own.png><img id=other src=\"http://127.0.0.1:9090/other.png\">",
+         "file:///ads/canvas.html");
+    run("function attempt(id) {"
+        "  var c = document.createElement('canvas'), x = c.getContext('2d');"
+        "  x.drawImage(document.getElementById(id), 0, 0);"
+        "  try { return Array.prototype.join.call(x.getImageData(1, 1, 1, 1).data, ':'); }"
+        "  catch (e) { return e.name; } }");
+    EXPECT_EQ(run("attempt('own')"), "255:0:0:255");
+    EXPECT_EQ(run("attempt('other')"), "SecurityError");
 }
 
 // A picture is drawn into a canvas at its own size, whatever size the page shows it at (its
