@@ -2,7 +2,6 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NoDestructor.h"
-#include "platform/foundation/ProcessorWait.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,7 +16,6 @@
 #include <vector>
 
 #include <pthread.h>
-#include <sys/resource.h>
 #include <time.h>
 
 namespace CoreGraphics {
@@ -41,7 +39,6 @@ struct LineState {
 };
 
 struct Worker {
-    pid_t thread = 0;
     std::optional<clockid_t> clock;
     bool busy = false;
     bool abandoned = false;
@@ -166,7 +163,6 @@ private:
 
     void work(const std::shared_ptr<Worker>& self)
     {
-        self->thread = Foundation::currentThreadId();
         clockid_t clock{};
         if (pthread_getcpuclockid(pthread_self(), &clock) == 0)
             self->clock = clock;
@@ -188,12 +184,10 @@ private:
             Job job = std::move(line.waiting.front());
             line.waiting.pop_front();
             m_turn = line.used;
-            if (line.runaways >= SvgQueue::MaximumRunaways || m_runaways >= SvgQueue::MaximumRunawaysInAll) {
-                const bool own = line.runaways >= SvgQueue::MaximumRunaways;
+            if (line.runaways >= SvgQueue::MaximumRunaways) {
                 lock.unlock();
                 tell(std::move(job.line), std::move(job.done),
-                     own ? "SVG pictures of its page that took too long are still being drawn"
-                         : "SVG pictures that took too long are still being drawn");
+                     "SVG pictures of its page that took too long are still being drawn");
                 job = {};
                 lock.lock();
                 continue;
@@ -216,10 +210,13 @@ private:
             if (auto owner = m_lines.find(self->line); owner != m_lines.end() && !self->abandoned)
                 --owner->second.running;
             if (self->abandoned) {
-                // Its place was taken when it was given up: the thread ends here.
+                // Its place was taken when it was given up (or, past the bound, is taken now): the
+                // thread ends here.
                 --m_runaways;
                 if (auto owner = m_lines.find(self->line); owner != m_lines.end())
                     --owner->second.runaways;
+                if (m_workers < SvgQueue::Threads)
+                    startWorker();
                 return;
             }
             if (auto owner = m_lines.find(self->line); owner != m_lines.end())
@@ -270,7 +267,8 @@ private:
                 abandon(*worker, tooLong);
                 m_running.erase(m_running.begin() + ptrdiff_t(i));
                 --m_workers;
-                startWorker();
+                if (m_runaways < SvgQueue::MaximumRunawaysInAll)
+                    startWorker();
             }
             if (allLong && m_idle == 0 && m_workers < SvgQueue::MaximumThreads && next() != m_lines.end())
                 startWorker();
@@ -285,8 +283,6 @@ private:
             ++line->second.runaways;
             --line->second.running;
         }
-        // It runs on where it harms the least: only when the processors have nothing else to do.
-        setpriority(PRIO_PROCESS, id_t(worker.thread), 19);
         tell(std::move(worker.owner), std::move(worker.done),
              tooLong ? limitText("reading or drawing it takes longer than %lld ms", SvgQueue::TimeLimit)
                      : limitText("reading or drawing it did not end within %lld ms", SvgQueue::WaitLimit));

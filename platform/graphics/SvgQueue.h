@@ -7,11 +7,13 @@
 //
 // librsvg cannot be stopped halfway, so each piece of work is watched while it runs: one that has
 // had TimeLimit of a processor's time, or WaitLimit in all, is given up (its caller told so at
-// once) and its thread left to finish it unseen at the lowest priority, while a new thread takes
-// its place; and while some work runs long, a thread more takes the work that waits (up to
-// MaximumThreads), so a slow document holds up no other. A line whose work still runs unseen
-// MaximumRunaways times has the rest of its work refused until one ends, and the process as a
-// whole has MaximumRunawaysInAll at most: past it, every piece is refused until one ends.
+// once) and its thread left to finish it unseen, while a new thread takes its place (it keeps its
+// priority: one left to the processors' idle time would never end on a busy machine, and what
+// runs unseen would only grow); and while some work runs long, a thread more takes the work that
+// waits (up to MaximumThreads), so a slow document holds up no other. A line whose work still
+// runs unseen MaximumRunaways times has the rest of its work refused until one ends; past
+// MaximumRunawaysInAll threads left running in the process, no new thread takes the place of one
+// given up, so the work waits for one to end rather than the threads growing without end.
 //
 //     auto line = CoreGraphics::SvgQueue::Line::create();
 //     auto made = std::make_shared<Made>();
@@ -48,7 +50,7 @@ public:
     static constexpr std::chrono::milliseconds LongWork{20};
     // Work that ran past its time and still runs, unseen: of one line, and of the process.
     static constexpr int MaximumRunaways = 2;
-    static constexpr int MaximumRunawaysInAll = 8;
+    static constexpr int MaximumRunawaysInAll = 32;
 
     class Line {
     public:

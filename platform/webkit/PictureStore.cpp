@@ -120,6 +120,8 @@ void PictureStore::stop()
         if (entry.picture)
             entry.picture->stopMaking();
     m_reading.clear();
+    // Inline pictures whose reading was dropped are read again when laid out.
+    std::erase_if(m_inline, [](const auto& entry) { return entry.second.reading != 0; });
 }
 
 void PictureStore::madeOffTheMainThread()
@@ -278,11 +280,10 @@ std::shared_ptr<Picture> PictureStore::pictureOfElement(const Element& svg, cons
         forgetInline(it->second);
         m_inline.erase(it);
     }
-    InlineSvg entry{svg.weak_from_this(), textHash, nullptr, true, ++m_readings};
     const std::string name =
         "of an inline <svg> element of " + (m_client.documentURL ? m_client.documentURL() : std::string());
-    const uint64_t reading = entry.reading;
-    m_inline.emplace(&svg, std::move(entry));
+    const uint64_t reading = serialised.complete ? ++m_readings : 0;
+    m_inline.emplace(&svg, InlineSvg{svg.weak_from_this(), textHash, nullptr, true, reading});
     if (!serialised.complete) {
         detail::SvgPicture::sayRefused(
             name, "it is larger than " + std::to_string(CoreGraphics::SvgDocument::MaximumBytes >> 20) +
@@ -297,8 +298,11 @@ std::shared_ptr<Picture> PictureStore::pictureOfElement(const Element& svg, cons
                                  if (alive.expired())
                                      return;
                                  auto it = m_inline.find(element);
-                                 if (it == m_inline.end() || it->second.reading != reading || !picture)
-                                     return; // changed or gone meanwhile, or refused
+                                 if (it == m_inline.end() || it->second.reading != reading)
+                                     return; // changed or gone meanwhile
+                                 it->second.reading = 0;
+                                 if (!picture)
+                                     return; // refused (said)
                                  m_keptBytes += picture->keptBytes();
                                  it->second.picture = std::move(picture);
                                  if (m_tree)

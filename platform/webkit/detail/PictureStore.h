@@ -150,7 +150,7 @@ private:
         size_t textHash = 0;
         std::shared_ptr<detail::ShownPicture> picture;
         bool asked = true;
-        uint64_t reading = 0; // which reading of its text it waits for
+        uint64_t reading = 0; // which reading of its text it waits for (0: none, it is read)
     };
     std::unordered_map<const Element*, InlineSvg> m_inline;
     bool m_inlineChanged = false; // what the inline pictures keep changed in the layout under way

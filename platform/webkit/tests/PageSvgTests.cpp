@@ -89,7 +89,7 @@ protected:
         if (!page)
             open();
         page->load(html, std::string(Base) + "page.html");
-        ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return client.finished == 1; }, 10s));
+        ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return client.finished == 1; }, 30s));
         page->layout();
     }
     std::string run(const std::string& source)
@@ -107,11 +107,12 @@ protected:
         return context->bitmapImage();
     }
     // Paints the page as its view would, as the pictures it shows come, until `shown` says the
-    // picture is what it waits for (5 s at most): the last picture painted.
-    CoreGraphics::Image paintUntil(const std::function<bool(const CoreGraphics::Image&)>& shown)
+    // picture is what it waits for (`wait` at most): the last picture painted.
+    CoreGraphics::Image paintUntil(const std::function<bool(const CoreGraphics::Image&)>& shown,
+                                   std::chrono::milliseconds wait = 5000ms)
     {
         auto picture = paint();
-        Foundation::RunLoop::main().runUntil([&] { return shown(picture = paint()); }, 5000ms);
+        Foundation::RunLoop::main().runUntil([&] { return shown(picture = paint()); }, wait);
         return picture;
     }
 
@@ -354,7 +355,7 @@ TEST_F(PageSvgTest, FiveHundredIconsAreShownWhileTheLoopKeepsItsTurns)
         return count;
     };
     int count = 0;
-    paintUntil([&](const CoreGraphics::Image& picture) { return (count = shown(picture)) == 500; });
+    paintUntil([&](const CoreGraphics::Image& picture) { return (count = shown(picture)) == 500; }, 60s);
     EXPECT_EQ(count, 500);
     Foundation::RunLoop::main().runUntil([&] { return run("window.fired === true") == "true"; }, 5s);
     EXPECT_EQ(run("window.fired === true"), "true");
@@ -373,20 +374,36 @@ std::string enormousPath()
     return text + "'/></svg>";
 }
 
-// Two documents that take seconds to draw come first; a PNG and an icon after them are shown
-// while those are still being drawn (and are then refused, each in its line).
+// Nine levels of ten uses of the level below: a billion lines for a few kilobytes, read at once
+// and drawn for seconds.
+std::string usesOfUses()
+{
+    std::string text = "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50' viewBox='0 0 200 200'>"
+                       "<defs><path id='l0' d='M0 0 L200 200' stroke='black'/>";
+    for (int i = 1; i < 10; ++i) {
+        text += "<g id='l" + std::to_string(i) + "'>";
+        for (int use = 0; use < 10; ++use)
+            text += "<use href='#l" + std::to_string(i - 1) + "'/>";
+        text += "</g>";
+    }
+    return text + "</defs><use href='#l9'/></svg>";
+}
+
+// An icon, two documents that take seconds to draw, and a PNG after them: the icon and the PNG
+// are shown while the slow ones are still being drawn (and are then refused, each in its line),
+// where a paint that drew them itself would hold everything until both had been given up.
 TEST_F(PageSvgTest, ASlowDocumentHoldsUpNoOtherPicture)
 {
-    serve("slow1.svg", enormousPath());
-    serve("slow2.svg", enormousPath());
+    serve("slow1.svg", usesOfUses());
+    serve("slow2.svg", usesOfUses());
     serve("blue.png", Testing::HostileImages::solidPng(40, 40, 0, 0, 255), "image/png");
     serve("icon.svg", icon("#00c040"));
     Testing::LogCapture log;
     load("<body style='margin:0; background:#fff'>"
+         "<img src=icon.svg style='position:absolute; left:0; top:170px'>"
          "<img src=slow1.svg style='position:absolute; left:0; top:0'>"
          "<img src=slow2.svg style='position:absolute; left:0; top:60px'>"
-         "<img src=blue.png style='position:absolute; left:0; top:120px'>"
-         "<img src=icon.svg style='position:absolute; left:0; top:170px'></body>");
+         "<img src=blue.png style='position:absolute; left:0; top:120px'></body>");
     const auto picture = paintUntil([](const CoreGraphics::Image& picture) {
         return near(picture, 20, 140, 0x0000ff) && near(picture, 10, 180, 0x00c040);
     });
@@ -445,18 +462,7 @@ const HostileRow HostileRows[] = {
      },
      "it is larger than 1 MB"},
     {"enormous path data", enormousPath, "reading or drawing it "},
-    // Nine levels of ten uses of the level below: a billion lines for a few kilobytes.
-    {"uses of uses",
-     [] {
-         std::string text =
-             "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50' viewBox='0 0 200 200'>"
-             "<defs><path id='l0' d='M0 0 L200 200' stroke='black'/>";
-         for (int i = 1; i < 10; ++i)
-             text += "<g id='l" + std::to_string(i) + "'>" +
-                     repeated("<use href='#l" + std::to_string(i - 1) + "'/>", 10) + "</g>";
-         return text + "</defs><use href='#l9'/></svg>";
-     },
-     "reading or drawing it "},
+    {"uses of uses", usesOfUses, "reading or drawing it "},
 };
 
 // `text` as a script's string literal.

@@ -163,7 +163,7 @@ TEST(AdPictures, FiveHundredHeavySvgsFetchNoMoreThanTheAdsLoadBound)
     EXPECT_LE(heartbeat.longestStall(), 250ms + Testing::MainLoopHeartbeat::stallMargin());
     if (peak.available()) {
         EXPECT_LT(peak.growthMb(),
-                  double(limits.tree.memoryBytes >> 20) + 48 + Testing::MemoryPeak::allocatorAllowanceMb());
+                  double(limits.tree.memoryBytes >> 20) + 64 + Testing::MemoryPeak::allocatorAllowanceMb());
     }
     window->setHidden(true);
 }

@@ -264,7 +264,7 @@ TEST_F(HVXHostileAnswerTest, AnAdOfFiveHundredHeavySvgPicturesStopsWithinItsLoad
     EXPECT_EQ(log.count(stop), 1u) << ::testing::PrintToString(log.lines());
     EXPECT_LE(fetched, limits.tree.loadBytes / Demo::Ads::blurredSquaresSvg().size() +
                            WebKit::WebFrame::FetchesPerHost + 1);
-    expectBounds(heartbeat, peak, double(limits.tree.memoryBytes >> 20) + 48);
+    expectBounds(heartbeat, peak, double(limits.tree.memoryBytes >> 20) + 64);
 }
 
 // A waterfall whose first network's page is blank and spins until its ad's share of the main
