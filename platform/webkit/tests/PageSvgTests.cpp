@@ -72,6 +72,7 @@ protected:
     void open()
     {
         PageSettings settings;
+        settings.limits = limits;
         settings.viewport = {320, 480};
         settings.devicePixelRatio = 2;
         FrameTreeBudget::Tree tree;
@@ -116,6 +117,7 @@ protected:
         return picture;
     }
 
+    PageLimits limits;
     SvgClient client;
     std::vector<std::string> stops;
     std::shared_ptr<FrameTreeBudget> budget;
@@ -324,12 +326,14 @@ TEST_F(PageSvgTest, ReferencesOutsideTheDocumentAreNeverRead)
     EXPECT_EQ(client.asked, (std::vector<std::string>{std::string(Base) + "a.svg"}));
 }
 
-// A circle of 20 x 20 user units, an icon.
+// An icon of 20 x 20 user units: ten rings of one colour, a few milliseconds of librsvg's time.
 std::string icon(const char* fill)
 {
-    return std::string("<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'>"
-                       "<circle cx='10' cy='10' r='10' fill='") +
-           fill + "'/></svg>";
+    std::string text = "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'>";
+    for (int r = 10; r > 0; --r)
+        text += "<circle cx='10' cy='10' r='" + std::to_string(r) + "' fill='" + fill + "' stroke='" + fill +
+                "'/>";
+    return text + "</svg>";
 }
 
 // Five hundred icons of their own addresses are read and drawn off the main thread and shown as
@@ -346,6 +350,9 @@ TEST_F(PageSvgTest, FiveHundredIconsAreShownWhileTheLoopKeepsItsTurns)
             "px; top:" + std::to_string(i / 32 * 10) + "px'>";
     }
     html += "<script>setTimeout(function () { window.fired = true; }, 800);</script></body>";
+    // Laying out five hundred pictures is what a sanitizer's build on a busy machine may not do
+    // within the page's time; the pictures are what is looked at here.
+    limits.layoutTime = 60s;
     Testing::MainLoopHeartbeat heartbeat;
     load(html);
     auto shown = [](const CoreGraphics::Image& picture) {
