@@ -1,6 +1,7 @@
 #include "tools/kelmora-page/PageTool.h"
 
 #include "platform/foundation/Dictionary.h"
+#include "platform/foundation/Format.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/ProcessorWait.h"
@@ -38,8 +39,10 @@ constexpr int MaximumSide = 4096;
 // what it waits for a processor), as the page's script time counts: on a busy machine the page
 // gets as long as on a quiet one.
 constexpr auto LoadWait = 10s;
-// How long the page's timers may run once it has loaded.
+// How long the page's timers may run once it has loaded, unless --for says.
 constexpr auto QuietWait = 1s;
+// Longer than anyone looks at a page, short enough to count in nanoseconds without overflow.
+constexpr double MaximumSeconds = 1e9;
 
 // Runs the main loop until `done` or until `limit` of the main thread's running time has passed.
 void runUntil(const std::function<bool()>& done, std::chrono::nanoseconds limit)
@@ -60,6 +63,16 @@ std::optional<int> side(const std::string& text)
     int value = 0;
     auto [end, failed] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (failed != std::errc() || end != text.data() + text.size() || value < 1 || value > MaximumSide)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> seconds(const std::string& text)
+{
+    double value = 0;
+    auto [end, failed] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || failed != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
+        value < 0 || value > MaximumSeconds)
         return std::nullopt;
     return value;
 }
@@ -126,11 +139,14 @@ std::pair<int, int> elementCounts(WebKit::Page& page)
 
 std::string usage()
 {
-    return "usage: kelmora-page FILE.html [--width W --height H] [--snapshot OUT.png] [--boxes]\n"
+    return "usage: kelmora-page FILE.html [--width W --height H] [--for SECONDS] [--snapshot OUT.png]\n"
+           "                    [--boxes]\n"
            "  Loads the page into a web view of W x H CSS pixels (320 x 480 unless given), its\n"
            "  base the file's folder; runs its scripts, and its timers until the page is quiet\n"
            "  or a second has passed; then lays it out and paints it.\n"
            "  --width W, --height H  the web view's size, 1 to 4096 pixels\n"
+           "  --for SECONDS          runs the page's timers and animation frames that long once it\n"
+           "                         has loaded (quiet or not), instead of until it is quiet\n"
            "  --snapshot OUT.png     writes the web view's picture (W x H pixels, scale 1)\n"
            "  --boxes                prints each element that has an id, in document order, as\n"
            "                         {\"id\":…,\"x\":…,\"y\":…,\"width\":…,\"height\":…}: its border\n"
@@ -155,7 +171,7 @@ std::optional<Options> parse(const std::vector<std::string>& arguments, std::str
             options.help = true;
         } else if (a == "--boxes") {
             options.boxes = true;
-        } else if (a == "--width" || a == "--height" || a == "--snapshot") {
+        } else if (a == "--width" || a == "--height" || a == "--snapshot" || a == "--for") {
             if (i + 1 >= arguments.size())
                 return wrong(a + " needs a value");
             const std::string& value = arguments[++i];
@@ -163,6 +179,11 @@ std::optional<Options> parse(const std::vector<std::string>& arguments, std::str
                 if (value.empty())
                     return wrong("--snapshot \"\": the picture's file name is empty");
                 options.snapshot = value;
+            } else if (a == "--for") {
+                options.runFor = seconds(value);
+                if (!options.runFor)
+                    return wrong(a + " \"" + value + "\": not a number of seconds from 0 to " +
+                                 Foundation::format("%.0f", MaximumSeconds));
             } else if (auto pixels = side(value)) {
                 (a == "--width" ? options.width : options.height) = *pixels;
             } else {
@@ -203,12 +224,16 @@ int run(const Options& options, std::ostream& out, std::ostream& err)
     web->loadRequest(Foundation::URLRequest::requestWithURL(Foundation::URL::fileURLWithPath(path)));
 
     runUntil([&] { return !web->isLoading(); }, LoadWait);
-    runUntil(
-        [&] {
-            WebKit::Page* page = web->mainFrame().page();
-            return !page || page->isQuiet();
-        },
-        QuietWait);
+    if (options.runFor)
+        runUntil([] { return false; }, std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                           std::chrono::duration<double>(*options.runFor)));
+    else
+        runUntil(
+            [&] {
+                WebKit::Page* page = web->mainFrame().page();
+                return !page || page->isQuiet();
+            },
+            QuietWait);
     WebKit::Page* page = web->mainFrame().page();
     if (watcher->error || !page) {
         err << "kelmora-page: \"" << options.file << "\" did not load"

@@ -1,5 +1,6 @@
 // Looks at one page alone: loads an HTML file into the platform's web view at a size, lets its
-// scripts and timers run until the page is quiet (or a second has passed), and reports what the
+// scripts and timers run until the page is quiet (or a second has passed; or, when asked, for a
+// given time, so that a creative's longer animation reaches its end), and reports what the
 // view lays out and paints. What it reports is exactly what the application's web views show,
 // since it is one of them: the boxes of the elements that have an id (one JSON line each, CSS
 // pixels of the border box from the page's origin) and a picture of the view at scale 1.
@@ -21,6 +22,9 @@ struct Options {
     int height = 480;
     std::string snapshot; // the PNG to write; none when empty
     bool boxes = false;
+    // How long the page's timers and animation frames run once it has loaded; none: until it is
+    // quiet or a second has passed.
+    std::optional<double> runFor;
     bool help = false;
 };
 
