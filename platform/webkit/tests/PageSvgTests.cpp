@@ -17,6 +17,7 @@
 #include "testing/HttpServer.h"
 #include "testing/LogCapture.h"
 #include "testing/MainLoopHeartbeat.h"
+#include "testing/Sanitizer.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -416,7 +417,10 @@ TEST_F(PageSvgTest, ASlowDocumentHoldsUpNoOtherPicture)
     });
     EXPECT_TRUE(near(picture, 20, 140, 0x0000ff));
     EXPECT_TRUE(near(picture, 10, 180, 0x00c040));
-    EXPECT_EQ(log.count("Refused to show the SVG picture "), 0u) << ::testing::PrintToString(log.lines());
+    // (A sanitizer's build lays out and paints the page slower than the slow ones' second in all.)
+    if (!Testing::UnderSanitizer) {
+        EXPECT_EQ(log.count("Refused to show the SVG picture "), 0u) << ::testing::PrintToString(log.lines());
+    }
     Foundation::RunLoop::main().runUntil([&] { return log.count("Refused to show the SVG picture ") == 2; },
                                          10s);
     EXPECT_EQ(log.count("Refused to show the SVG picture "), 2u) << ::testing::PrintToString(log.lines());

@@ -21,6 +21,7 @@
 #include "testing/LogCapture.h"
 #include "testing/MainLoopHeartbeat.h"
 #include "testing/MemoryPeak.h"
+#include "testing/Sanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -161,7 +162,8 @@ TEST(AdPictures, FiveHundredHeavySvgsFetchNoMoreThanTheAdsLoadBound)
     EXPECT_TRUE(web->mainFrame().isStoppedForGood());
     EXPECT_LE(fetched, limits.tree.loadBytes / svg.size() + WebKit::WebFrame::FetchesPerHost + 1);
     EXPECT_LE(heartbeat.longestStall(), 250ms + Testing::MainLoopHeartbeat::stallMargin());
-    if (peak.available()) {
+    // (A sanitizer's allocator keeps what librsvg's threads free in its quarantine as well.)
+    if (peak.available() && !Testing::UnderSanitizer) {
         EXPECT_LT(peak.growthMb(),
                   double(limits.tree.memoryBytes >> 20) + 64 + Testing::MemoryPeak::allocatorAllowanceMb());
     }
