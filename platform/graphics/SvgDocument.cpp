@@ -193,14 +193,7 @@ size_t SvgDocument::parsedBytesOf(std::string_view text)
 
 SvgDocument::PixelSize SvgDocument::drawnSize(int width, int height)
 {
-    PixelSize size{std::max(1, width), std::max(1, height)};
-    const double pixels = double(size.width) * double(size.height);
-    if (pixels > double(Image::MaximumDecodedPixels)) {
-        const double factor = std::sqrt(double(Image::MaximumDecodedPixels) / pixels);
-        size.width = std::max(1, int(std::floor(size.width * factor)));
-        size.height = std::max(1, int(std::floor(size.height * factor)));
-    }
-    return size;
+    return Image::fittedWithinLimit(width, height);
 }
 
 void SvgDocument::draw(int width, int height, double scale, const std::shared_ptr<SvgQueue::Line>& line,

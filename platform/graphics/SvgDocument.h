@@ -68,10 +68,7 @@ public:
 
     // The largest size within `width` x `height` that drawn() makes: each side at least 1, both
     // scaled down together within Image::MaximumDecodedPixels.
-    struct PixelSize {
-        int width = 0;
-        int height = 0;
-    };
+    using PixelSize = Image::PixelSize;
     static PixelSize drawnSize(int width, int height);
 
     struct Drawn {

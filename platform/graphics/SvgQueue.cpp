@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NoDestructor.h"
+#include "platform/foundation/ProcessorWait.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,13 +11,9 @@
 #include <deque>
 #include <map>
 #include <mutex>
-#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
-
-#include <pthread.h>
-#include <time.h>
 
 namespace CoreGraphics {
 
@@ -33,29 +30,21 @@ struct Job {
 
 struct LineState {
     std::deque<Job> waiting;
-    std::chrono::nanoseconds used{}; // the processor time its work took, for its turns
+    std::chrono::nanoseconds used{}; // the running time its work took, for its turns
     int running = 0;                 // its work under way (not counting work given up)
     int runaways = 0;
 };
 
 struct Worker {
-    std::optional<clockid_t> clock;
+    pid_t thread = 0; // its kernel id, whose running clock times its work
     bool busy = false;
     bool abandoned = false;
     unsigned long long line = 0;
     Done done;
     std::weak_ptr<SvgQueue::Line> owner;
     Clock::time_point began;
-    std::chrono::nanoseconds processorBegan{};
+    Clock::time_point runningBegan; // on its running clock
 };
-
-std::chrono::nanoseconds processorTime(std::optional<clockid_t> clock)
-{
-    timespec now{};
-    if (!clock || clock_gettime(*clock, &now) != 0)
-        return {};
-    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
-}
 
 // Tells the line's owner on the main queue, unless it closed the line meanwhile.
 void tell(std::weak_ptr<SvgQueue::Line> line, Done done, std::string refusal)
@@ -163,10 +152,8 @@ private:
 
     void work(const std::shared_ptr<Worker>& self)
     {
-        clockid_t clock{};
-        if (pthread_getcpuclockid(pthread_self(), &clock) == 0)
-            self->clock = clock;
         std::unique_lock lock(m_mutex);
+        self->thread = Foundation::currentThreadId();
         for (;;) {
             ++m_idle;
             // A thread started while work ran long leaves again once nothing waits.
@@ -199,11 +186,11 @@ private:
             self->done = std::move(job.done);
             self->owner = job.line;
             self->began = Clock::now();
-            self->processorBegan = processorTime(self->clock);
+            self->runningBegan = Foundation::runningNow();
             m_watch.notify_one();
             lock.unlock();
             job.work();
-            const auto took = processorTime(self->clock) - self->processorBegan;
+            const auto took = Foundation::runningNow() - self->runningBegan;
             job = {}; // what it holds goes before the lock is taken
             lock.lock();
             self->busy = false;
@@ -255,11 +242,10 @@ private:
                     ++i;
                     continue;
                 }
-                const auto spent = processorTime(worker->clock) - worker->processorBegan;
+                const auto spent = Foundation::runningNowOf(worker->thread) - worker->runningBegan;
                 const auto waited = now - worker->began;
                 allLong = allLong && waited >= SvgQueue::LongWork;
-                const bool tooLong =
-                    worker->clock ? spent > SvgQueue::TimeLimit : waited > SvgQueue::TimeLimit;
+                const bool tooLong = spent > SvgQueue::TimeLimit;
                 if (!tooLong && waited < SvgQueue::WaitLimit) {
                     ++i;
                     continue;

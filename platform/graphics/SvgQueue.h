@@ -1,12 +1,12 @@
 // The threads SVG documents are read and drawn on, off the main thread, and the fair queue they
 // take their work from. Work comes in lines (one line holds one page's pictures): the lines take
-// turns by the processor time their work has taken so far, each line's work in the order it came
-// and on a few of the threads at once at most, so a page of slow documents has no more of the
-// threads than a page of icons has, and closing a
-// line drops what of it still waits (a stopped page's pictures are never read or drawn).
+// turns by the running time their work has taken so far (Foundation::runningNow), each line's work
+// in the order it came and on a few of the threads at once at most, so a page of slow documents has
+// no more of the threads than a page of icons has, and closing a line drops what of it still waits
+// (a stopped page's pictures are never read or drawn).
 //
 // librsvg cannot be stopped halfway, so each piece of work is watched while it runs: one that has
-// had TimeLimit of a processor's time, or WaitLimit in all, is given up (its caller told so at
+// run TimeLimit of its running time, or WaitLimit in all, is given up (its caller told so at
 // once) and its thread left to finish it unseen, while a new thread takes its place (it keeps its
 // priority: one left to the processors' idle time would never end on a busy machine, and what
 // runs unseen would only grow); and while some work runs long, a thread more takes the work that
@@ -33,7 +33,7 @@ namespace CoreGraphics {
 
 class SvgQueue {
 public:
-    // Reading a document, or drawing it once, may take this much of a processor's time (an honest
+    // Reading a document, or drawing it once, may take this much running time (an honest
     // icon takes a few milliseconds; a large JPEG decodes in some tenths of a second), and this
     // long in all once it has begun (on a machine so busy that the thread has a quarter of a
     // processor or less, a document this costly is refused all the same).

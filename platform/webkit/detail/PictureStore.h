@@ -11,9 +11,10 @@
 // time it is given: what is left shows on a later paint. What the store holds (bytes and
 // pixels) is what the page's memory counts of its pictures. Each kind of picture is a
 // ShownPicture that says what it keeps and makes its pixels for a size (a fetched PNG or JPEG
-// decodes them; an SVG document would draw them), made from what came in pictureOf; pixels that
-// cannot be made again (a canvas's bitmap) would count in the same ledger without being let go.
-// Main thread only.
+// decodes them; an SVG document would draw them), made from what came in pictureOf. A canvas's
+// bitmap is none of the store's: pixels that cannot be made again are counted where they are kept,
+// with the page's script heap (CanvasElements::memoryBytes, ScriptHeap::countAlso). Main thread
+// only.
 #pragma once
 
 #include "platform/graphics/Color.h"
