@@ -178,6 +178,7 @@ public:
     const std::string& scriptsStoppedReason() const { return m_stopReason; }
     void stopScripts(const std::string& reason, bool logged = true);
     size_t memoryBytes() const { return m_heap->bytesCounted() + m_pictures.memoryBytes(); }
+    bool picturesUnderWay() const { return m_pictures.workUnderWay(); }
     std::shared_ptr<const CoreGraphics::Image> picture();
     // Pixels per point of the page's picture: the screen's.
     CoreGraphics::Float pictureScale() const { return std::max(1.0, m_settings.devicePixelRatio); }
@@ -1186,6 +1187,11 @@ bool Page::isLoading() const
 bool Page::isQuiet() const
 {
     return m_impl->isQuiet();
+}
+
+bool Page::picturesUnderWay() const
+{
+    return m_impl->picturesUnderWay();
 }
 
 bool Page::scriptsStopped() const

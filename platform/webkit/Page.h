@@ -348,6 +348,9 @@ public:
     // Whether the page has nothing left to do of its own: loaded, and no timer waiting (a tool
     // that looks at a page alone runs it until then).
     bool isQuiet() const;
+    // Whether pictures the page shows are being read or drawn off the main thread (its SVG
+    // documents, drawn when a paint shows them): they appear on a paint once they are ready.
+    bool picturesUnderWay() const;
     // Whether the page's scripts were stopped for good (time limit hit too often, memory
     // budget spent, or stopScripts).
     bool scriptsStopped() const;

@@ -124,6 +124,13 @@ void PictureStore::stop()
     std::erase_if(m_inline, [](const auto& entry) { return entry.second.reading != 0; });
 }
 
+bool PictureStore::workUnderWay() const
+{
+    return m_ledger->making != 0 || !m_reading.empty() ||
+           std::any_of(m_inline.begin(), m_inline.end(),
+                       [](const auto& entry) { return entry.second.reading != 0; });
+}
+
 void PictureStore::madeOffTheMainThread()
 {
     if (m_tree)

@@ -41,6 +41,8 @@ constexpr int MaximumSide = 4096;
 constexpr auto LoadWait = 10s;
 // How long the page's timers may run once it has loaded, unless --for says.
 constexpr auto QuietWait = 1s;
+// How many paints a picture waits through for what they ask to be drawn off the main thread.
+constexpr int SnapshotPaints = 4;
 // Longer than anyone looks at a page, short enough to count in nanoseconds without overflow.
 constexpr double MaximumSeconds = 1e9;
 
@@ -245,12 +247,23 @@ int run(const Options& options, std::ostream& out, std::ostream& err)
     if (options.boxes)
         printBoxes(*page, out);
     if (!options.snapshot.empty()) {
-        auto context = CoreGraphics::Context::create(frame.size, 1, true);
-        std::optional<Foundation::Data> png;
-        if (context) {
-            UIKit::Painter::paintView(context, *web);
-            png = context->pngData();
+        auto paint = [&] {
+            auto context = CoreGraphics::Context::create(frame.size, 1, true);
+            if (context)
+                UIKit::Painter::paintView(context, *web);
+            return context;
+        };
+        auto context = paint();
+        // An SVG picture is drawn off the main thread once a paint shows it, and appears on a paint
+        // after: the picture is taken once what the paints asked for is there, as a browser's is
+        // once its pictures are decoded. A drawing may ask for another (a box laid out anew).
+        for (int round = 0; round < SnapshotPaints && context && page->picturesUnderWay(); ++round) {
+            runUntil([&] { return !page->picturesUnderWay(); }, LoadWait);
+            context = paint();
         }
+        std::optional<Foundation::Data> png;
+        if (context)
+            png = context->pngData();
         if (!png || !png->writeToFile(options.snapshot, true)) {
             err << "kelmora-page: could not write the picture \"" << options.snapshot << "\"\n";
             return 1;

@@ -11,7 +11,7 @@
 // time it is given: what is left shows on a later paint. What the store holds (bytes and
 // pixels) is what the page's memory counts of its pictures. Each kind of picture is a
 // ShownPicture that says what it keeps and makes its pixels for a size (a fetched PNG or JPEG
-// decodes them; an SVG document would draw them), made from what came in pictureOf. A canvas's
+// decodes them; an SVG document draws them off the main thread), made from what came in pictureOf. A canvas's
 // bitmap is none of the store's: pixels that cannot be made again are counted where they are kept,
 // with the page's script heap (CanvasElements::memoryBytes, ScriptHeap::countAlso). Main thread
 // only.
@@ -114,6 +114,9 @@ public:
 
     // What the pictures hold: their bytes and the pixels made of them.
     size_t memoryBytes() const { return m_keptBytes + m_ledger->bytes; }
+    // Whether documents are being read, or pixels made, off the main thread: what they show comes
+    // on a later paint.
+    bool workUnderWay() const;
 
 private:
     class Fetched;

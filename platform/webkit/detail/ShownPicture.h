@@ -29,6 +29,8 @@ struct PictureLedger {
     unsigned paint = 1;
     // The pixels the pictures hold, in bytes.
     size_t bytes = 0;
+    // The pictures whose pixels are being made off the main thread.
+    unsigned making = 0;
     // Whether the paint under way may make pixels now (its share of time is not spent); when it
     // may not, the pictures it could not make are `deferred` to a later paint.
     std::function<bool()> mayMake;
@@ -83,8 +85,15 @@ protected:
 
 private:
     std::shared_ptr<PictureLedger> m_ledger;
+    // The size to make for a box of `size` pixels: the largest box that asked in this paint or the
+    // last. A picture shown in boxes of two sizes (one address in two <img>s) is made once, for the
+    // larger, and drawn smaller in the other, instead of being made again for each in turn.
+    CoreGraphics::Size largestAsked(CoreGraphics::Size size);
+
     std::shared_ptr<const CoreGraphics::Image> m_pixels;
     unsigned m_shownIn = 0;
+    unsigned m_askedIn = 0; // the paint that last asked for its pixels
+    CoreGraphics::Size m_largestNow{}, m_largestBefore{};
     bool m_broken = false;
     // Pixels under way off the main thread: what the ledger counts for them meanwhile, and whether
     // a paint let the picture go since (they are then not kept).
