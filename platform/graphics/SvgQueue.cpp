@@ -46,17 +46,49 @@ struct Worker {
     Clock::time_point runningBegan; // on its running clock
 };
 
+// What is to be told on the main queue, in the order it was done. One block on the main queue
+// tells all that is waiting when it runs: work of hundreds of icons ends faster than the main loop
+// turns, and a wake-up of the main thread for each would cost more than the icon.
+struct Tellings {
+    std::mutex mutex;
+    std::vector<std::function<void()>> waiting;
+};
+
+Tellings& tellings()
+{
+    static Foundation::NoDestructor<Tellings> s_tellings;
+    return *s_tellings;
+}
+
+void tellWaiting()
+{
+    std::vector<std::function<void()>> told;
+    {
+        std::lock_guard lock(tellings().mutex);
+        told.swap(tellings().waiting);
+    }
+    for (auto& telling : told)
+        telling();
+}
+
 // Tells the line's owner on the main queue, unless it closed the line meanwhile.
 void tell(std::weak_ptr<SvgQueue::Line> line, Done done, std::string refusal)
 {
     if (!done)
         return;
-    Dispatch::Queue::main().async(
-        [line = std::move(line), done = std::move(done), refusal = std::move(refusal)] {
-            auto owner = line.lock();
-            if (owner && !owner->isClosed())
-                done(refusal);
-        });
+    auto telling = [line = std::move(line), done = std::move(done), refusal = std::move(refusal)] {
+        auto owner = line.lock();
+        if (owner && !owner->isClosed())
+            done(refusal);
+    };
+    bool first = false;
+    {
+        std::lock_guard lock(tellings().mutex);
+        first = tellings().waiting.empty();
+        tellings().waiting.push_back(std::move(telling));
+    }
+    if (first)
+        Dispatch::Queue::main().async(tellWaiting);
 }
 
 std::string limitText(const char* what, std::chrono::milliseconds limit)
@@ -187,7 +219,10 @@ private:
             self->owner = job.line;
             self->began = Clock::now();
             self->runningBegan = Foundation::runningNow();
-            m_watch.notify_one();
+            // The watch wakes for work to time only when none was under way: while some is, it
+            // looks every few milliseconds anyway, and a wake-up for each icon would cost more.
+            if (m_watchWaiting)
+                m_watch.notify_one();
             lock.unlock();
             job.work();
             const auto took = Foundation::runningNow() - self->runningBegan;
@@ -229,9 +264,11 @@ private:
     {
         std::unique_lock lock(m_mutex);
         for (;;) {
+            m_watchWaiting = true;
             m_watch.wait(lock, [&] {
                 return std::any_of(m_running.begin(), m_running.end(), [](const auto& w) { return w->busy; });
             });
+            m_watchWaiting = false;
             m_watch.wait_for(lock, std::chrono::milliseconds(5));
             const auto now = Clock::now();
             bool allLong = !m_running.empty();
@@ -286,6 +323,7 @@ private:
     std::chrono::nanoseconds m_turn{}; // the used time of the line whose work was taken last
     unsigned long long m_nextLine = 1;
     bool m_watching = false;
+    bool m_watchWaiting = false; // the watch waits for work to be under way
 };
 
 Queue& queue()
