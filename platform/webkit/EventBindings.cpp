@@ -89,6 +89,22 @@ void ScriptBindings::initialiseEvent(duk_context* c, duk_idx_t event, std::strin
     duk_put_prop_string(c, event, "timeStamp");
 }
 
+void ScriptBindings::initialiseMadeEvent(duk_context* c, duk_idx_t event)
+{
+    event = duk_normalize_index(c, event);
+    const std::string type = stringArgument(c, 0);
+    bool bubbles = false, cancelable = false;
+    if (duk_is_object(c, 1)) {
+        duk_get_prop_string(c, 1, "bubbles");
+        duk_get_prop_string(c, 1, "cancelable");
+        bubbles = duk_to_boolean(c, -2);
+        cancelable = duk_to_boolean(c, -1);
+        duk_pop_2(c);
+    }
+    initialiseEvent(c, event, type, bubbles, cancelable);
+    markTrusted(c, event, false);
+}
+
 void ScriptBindings::markTrusted(duk_context* c, duk_idx_t event, bool trusted)
 {
     // Fixed once made: a script can neither set it nor take it away.
@@ -183,18 +199,8 @@ void ScriptBindings::defineEventConstructor()
         [](duk_context* c) {
             if (!duk_is_constructor_call(c))
                 throw DomError("TypeError", "Event must be constructed");
-            std::string type = stringArgument(c, 0);
-            bool bubbles = false, cancelable = false;
-            if (duk_is_object(c, 1)) {
-                duk_get_prop_string(c, 1, "bubbles");
-                duk_get_prop_string(c, 1, "cancelable");
-                bubbles = duk_to_boolean(c, -2);
-                cancelable = duk_to_boolean(c, -1);
-                duk_pop_2(c);
-            }
             duk_push_this(c);
-            initialiseEvent(c, -1, type, bubbles, cancelable);
-            markTrusted(c, -1, false);
+            initialiseMadeEvent(c, -1);
             return duk_ret_t(0);
         },
         2);

@@ -236,19 +236,9 @@ duk_ret_t EventConstructors::construct(duk_context* c, Interface interface)
         throw DomError(
             "TypeError",
             Foundation::format("Failed to construct '%s': 1 argument required, but only 0 present.", name));
-    const std::string type = ScriptBindings::stringArgument(c, 0);
-    bool bubbles = false, cancelable = false;
-    if (duk_is_object(c, 1)) {
-        duk_get_prop_string(c, 1, "bubbles");
-        duk_get_prop_string(c, 1, "cancelable");
-        bubbles = duk_to_boolean(c, -2);
-        cancelable = duk_to_boolean(c, -1);
-        duk_pop_2(c);
-    }
     duk_push_this(c);
     const duk_idx_t event = duk_get_top_index(c);
-    ScriptBindings::initialiseEvent(c, event, type, bubbles, cancelable);
-    ScriptBindings::markTrusted(c, event, false);
+    ScriptBindings::initialiseMadeEvent(c, event);
     for (const InterfaceRow* row : chainOf(interface))
         putAll(c, event, row->fields, 1);
     putDerived(c, event, interface);

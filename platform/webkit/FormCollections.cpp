@@ -116,41 +116,44 @@ constexpr ScriptBindings::MethodOf<FormCollections> WrapperTraps[] = {
     {"has", 2, formHas},
 };
 
-// A RadioNodeList's value: the value of its checked radio ("on" without a value attribute), ""
-// when none is checked; setting it checks the radio of that value.
-duk_ret_t radioValue(FormCollections& family, duk_context* c)
+// The radios of the RadioNodeList `this` (what else it holds is not read).
+std::vector<Element*> radiosOfThis(FormCollections& family, duk_context* c)
 {
+    std::vector<Element*> radios;
     duk_push_this(c);
     for (duk_uarridx_t i = 0, count = duk_get_length(c, -1); i < count; ++i) {
         duk_get_prop_index(c, -1, i);
         Node* node = family.bindings().nodeAt(-1);
         duk_pop(c);
         auto* radio = node && node->isElement() ? static_cast<Element*>(node) : nullptr;
-        if (radio && detail::formControlOf(*radio) == detail::FormControl::Radio &&
-            detail::isChecked(*radio)) {
+        if (radio && detail::formControlOf(*radio) == detail::FormControl::Radio)
+            radios.push_back(radio);
+    }
+    duk_pop(c);
+    return radios;
+}
+
+// A RadioNodeList's value: the value of its checked radio ("on" without a value attribute), ""
+// when none is checked; setting it checks the radio of that value.
+duk_ret_t radioValue(FormCollections& family, duk_context* c)
+{
+    for (Element* radio : radiosOfThis(family, c))
+        if (detail::isChecked(*radio)) {
             ScriptBindings::pushString(c, radio->attribute("value").value_or("on"));
             return 1;
         }
-    }
     duk_push_string(c, "");
     return 1;
 }
 
 duk_ret_t setRadioValue(FormCollections& family, duk_context* c)
 {
-    std::string value = ScriptBindings::stringArgument(c, 0);
-    duk_push_this(c);
-    for (duk_uarridx_t i = 0, count = duk_get_length(c, -1); i < count; ++i) {
-        duk_get_prop_index(c, -1, i);
-        Node* node = family.bindings().nodeAt(-1);
-        duk_pop(c);
-        auto* radio = node && node->isElement() ? static_cast<Element*>(node) : nullptr;
-        if (radio && detail::formControlOf(*radio) == detail::FormControl::Radio &&
-            radio->attribute("value").value_or("on") == value) {
+    const std::string value = ScriptBindings::stringArgument(c, 0);
+    for (Element* radio : radiosOfThis(family, c))
+        if (radio->attribute("value").value_or("on") == value) {
             detail::checkRadio(*radio);
             break;
         }
-    }
     return 0;
 }
 

@@ -120,6 +120,9 @@ public:
     // phase and time) on the event at `event`, as made or as initEvent sets it again.
     static void initialiseEvent(duk_context* context, duk_idx_t event, std::string_view type, bool bubbles,
                                 bool cancelable);
+    // An event's constructor (`new Event(type, {bubbles, cancelable})`, its arguments at 0 and 1):
+    // initialises the event at `event` from them, untrusted, as every event script makes.
+    static void initialiseMadeEvent(duk_context* context, duk_idx_t event);
     // Whether the event at `event` came from the user (the page's own events) or from script (an
     // event it made): its isTrusted, which script cannot change. Only the user's touches give a
     // page its transient activation, whatever events script dispatches.
