@@ -9,14 +9,16 @@ namespace WebKit {
 
 namespace {
 
-using LiveCollections::Kind;
-
-constexpr Kind Images{HiddenKeys::Images, [](const Node&, const Element& e) { return e.hasTag("img"); }};
-constexpr Kind Links{HiddenKeys::Links, [](const Node&, const Element& e) {
-                         return (e.hasTag("a") || e.hasTag("area")) && e.hasAttribute("href");
-                     }};
-constexpr Kind Forms{HiddenKeys::Forms, [](const Node&, const Element& e) { return e.hasTag("form"); }};
-constexpr Kind Scripts{HiddenKeys::Scripts, [](const Node&, const Element& e) { return e.hasTag("script"); }};
+constexpr LiveCollections::Kind DocumentImages{HiddenKeys::Images,
+                                               [](const Node&, const Element& e) { return e.hasTag("img"); }};
+constexpr LiveCollections::Kind DocumentLinks{HiddenKeys::Links, [](const Node&, const Element& e) {
+                                                  return (e.hasTag("a") || e.hasTag("area")) &&
+                                                         e.hasAttribute("href");
+                                              }};
+constexpr LiveCollections::Kind DocumentForms{HiddenKeys::Forms,
+                                              [](const Node&, const Element& e) { return e.hasTag("form"); }};
+constexpr LiveCollections::Kind DocumentScripts{
+    HiddenKeys::Scripts, [](const Node&, const Element& e) { return e.hasTag("script"); }};
 
 duk_ret_t item(DocumentCollections& family, duk_context* c)
 {
@@ -73,8 +75,8 @@ void DocumentCollections::install()
     m_bindings.methods(*this, CollectionTraps);
     duk_pop(c);
     duk_push_heapptr(c, m_bindings.documentPrototype());
-    for (auto [name, kind] : {std::pair{"images", &Images}, std::pair{"links", &Links},
-                              std::pair{"forms", &Forms}, std::pair{"scripts", &Scripts}})
+    for (auto [name, kind] : {std::pair{"images", &DocumentImages}, std::pair{"links", &DocumentLinks},
+                              std::pair{"forms", &DocumentForms}, std::pair{"scripts", &DocumentScripts}})
         LiveCollections::define(m_bindings, name, *kind, m_collectionPrototype, m_handler);
     duk_pop(c);
     duk_push_global_object(c);

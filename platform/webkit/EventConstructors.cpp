@@ -16,39 +16,41 @@ namespace {
 
 // How a member of an init dictionary (or an argument of an init…Event method) is taken, and what
 // it is when not given.
-enum class Kind { Number, Boolean, String, Nullable, List };
+enum class FieldKind { Number, Boolean, String, Nullable, List };
 
-struct Field {
+struct EventField {
     const char* name;
-    Kind kind;
+    FieldKind kind;
 };
 
-constexpr Field UIFields[] = {{"view", Kind::Nullable}, {"detail", Kind::Number}};
-constexpr Field MouseFields[] = {
-    {"screenX", Kind::Number},   {"screenY", Kind::Number},         {"clientX", Kind::Number},
-    {"clientY", Kind::Number},   {"ctrlKey", Kind::Boolean},        {"shiftKey", Kind::Boolean},
-    {"altKey", Kind::Boolean},   {"metaKey", Kind::Boolean},        {"button", Kind::Number},
-    {"buttons", Kind::Number},   {"relatedTarget", Kind::Nullable}, {"movementX", Kind::Number},
-    {"movementY", Kind::Number},
+constexpr EventField UIFields[] = {{"view", FieldKind::Nullable}, {"detail", FieldKind::Number}};
+constexpr EventField MouseFields[] = {
+    {"screenX", FieldKind::Number},         {"screenY", FieldKind::Number},
+    {"clientX", FieldKind::Number},         {"clientY", FieldKind::Number},
+    {"ctrlKey", FieldKind::Boolean},        {"shiftKey", FieldKind::Boolean},
+    {"altKey", FieldKind::Boolean},         {"metaKey", FieldKind::Boolean},
+    {"button", FieldKind::Number},          {"buttons", FieldKind::Number},
+    {"relatedTarget", FieldKind::Nullable}, {"movementX", FieldKind::Number},
+    {"movementY", FieldKind::Number},
 };
-constexpr Field KeyboardFields[] = {
-    {"key", Kind::String},      {"code", Kind::String},      {"location", Kind::Number},
-    {"ctrlKey", Kind::Boolean}, {"shiftKey", Kind::Boolean}, {"altKey", Kind::Boolean},
-    {"metaKey", Kind::Boolean}, {"repeat", Kind::Boolean},   {"isComposing", Kind::Boolean},
-    {"charCode", Kind::Number}, {"keyCode", Kind::Number},
+constexpr EventField KeyboardFields[] = {
+    {"key", FieldKind::String},      {"code", FieldKind::String},      {"location", FieldKind::Number},
+    {"ctrlKey", FieldKind::Boolean}, {"shiftKey", FieldKind::Boolean}, {"altKey", FieldKind::Boolean},
+    {"metaKey", FieldKind::Boolean}, {"repeat", FieldKind::Boolean},   {"isComposing", FieldKind::Boolean},
+    {"charCode", FieldKind::Number}, {"keyCode", FieldKind::Number},
 };
-constexpr Field FocusFields[] = {{"relatedTarget", Kind::Nullable}};
-constexpr Field TouchFields[] = {
-    {"touches", Kind::List},    {"targetTouches", Kind::List}, {"changedTouches", Kind::List},
-    {"ctrlKey", Kind::Boolean}, {"shiftKey", Kind::Boolean},   {"altKey", Kind::Boolean},
-    {"metaKey", Kind::Boolean},
+constexpr EventField FocusFields[] = {{"relatedTarget", FieldKind::Nullable}};
+constexpr EventField TouchFields[] = {
+    {"touches", FieldKind::List},    {"targetTouches", FieldKind::List}, {"changedTouches", FieldKind::List},
+    {"ctrlKey", FieldKind::Boolean}, {"shiftKey", FieldKind::Boolean},   {"altKey", FieldKind::Boolean},
+    {"metaKey", FieldKind::Boolean},
 };
-constexpr Field CustomFields[] = {{"detail", Kind::Nullable}};
-constexpr Field TouchPointFields[] = {
-    {"identifier", Kind::Number}, {"target", Kind::Nullable},      {"clientX", Kind::Number},
-    {"clientY", Kind::Number},    {"screenX", Kind::Number},       {"screenY", Kind::Number},
-    {"pageX", Kind::Number},      {"pageY", Kind::Number},         {"radiusX", Kind::Number},
-    {"radiusY", Kind::Number},    {"rotationAngle", Kind::Number}, {"force", Kind::Number},
+constexpr EventField CustomFields[] = {{"detail", FieldKind::Nullable}};
+constexpr EventField TouchPointFields[] = {
+    {"identifier", FieldKind::Number}, {"target", FieldKind::Nullable},      {"clientX", FieldKind::Number},
+    {"clientY", FieldKind::Number},    {"screenX", FieldKind::Number},       {"screenY", FieldKind::Number},
+    {"pageX", FieldKind::Number},      {"pageY", FieldKind::Number},         {"radiusX", FieldKind::Number},
+    {"radiusY", FieldKind::Number},    {"rotationAngle", FieldKind::Number}, {"force", FieldKind::Number},
 };
 
 // The arguments of the init…Event methods after type, bubbles and cancelable.
@@ -68,13 +70,13 @@ using Interface = EventConstructors::Interface;
 struct InterfaceRow {
     const char* name;
     int parent; // the interface it extends; -1: Event
-    std::span<const Field> fields;
+    std::span<const EventField> fields;
     const char* initMethod; // null for none
     std::span<const char* const> initArguments;
 };
 
 // In the order of EventConstructors::Interface.
-const InterfaceRow Interfaces[] = {
+const InterfaceRow EventInterfaces[] = {
     {"UIEvent", -1, UIFields, "initUIEvent", UIArguments},
     {"MouseEvent", Interface::UI, MouseFields, "initMouseEvent", MouseArguments},
     {"KeyboardEvent", Interface::UI, KeyboardFields, "initKeyboardEvent", KeyboardArguments},
@@ -107,28 +109,28 @@ constexpr CreatedKind CreatedKinds[] = {
 
 // Puts the value at `value` (what was given, undefined when nothing was) on the object at
 // `object` as the member `field`.
-void put(duk_context* c, duk_idx_t object, const Field& field, duk_idx_t value)
+void putField(duk_context* c, duk_idx_t object, const EventField& field, duk_idx_t value)
 {
     object = duk_normalize_index(c, object);
     value = duk_normalize_index(c, value);
     const bool given = !duk_is_undefined(c, value);
     switch (field.kind) {
-    case Kind::Number:
+    case FieldKind::Number:
         duk_push_number(c, given ? duk_to_number(c, value) : 0);
         break;
-    case Kind::Boolean:
+    case FieldKind::Boolean:
         duk_push_boolean(c, duk_to_boolean(c, value));
         break;
-    case Kind::String:
+    case FieldKind::String:
         ScriptBindings::pushString(c, given ? ScriptBindings::stringArgument(c, value) : std::string());
         break;
-    case Kind::Nullable:
+    case FieldKind::Nullable:
         if (given)
             duk_dup(c, value);
         else
             duk_push_null(c);
         break;
-    case Kind::List: {
+    case FieldKind::List: {
         // A list of its own, as browsers copy the sequence they are given.
         duk_push_array(c);
         const duk_uarridx_t count = duk_is_object(c, value) ? duk_uarridx_t(duk_get_length(c, value)) : 0;
@@ -144,29 +146,29 @@ void put(duk_context* c, duk_idx_t object, const Field& field, duk_idx_t value)
 
 // Puts each member of `fields` on the object at `object`, from the dictionary at `init` (or
 // nothing: undefined).
-void putAll(duk_context* c, duk_idx_t object, std::span<const Field> fields, duk_idx_t init)
+void putFields(duk_context* c, duk_idx_t object, std::span<const EventField> fields, duk_idx_t init)
 {
     object = duk_normalize_index(c, object);
-    for (const Field& field : fields) {
+    for (const EventField& field : fields) {
         if (duk_is_object(c, init))
             duk_get_prop_string(c, init, field.name);
         else
             duk_push_undefined(c);
-        put(c, object, field, -1);
+        putField(c, object, field, -1);
         duk_pop(c);
     }
 }
 
 // The interface and those it extends, the farthest first.
-std::vector<const InterfaceRow*> chainOf(int interface)
+std::vector<const InterfaceRow*> interfaceChain(int interface)
 {
     std::vector<const InterfaceRow*> chain;
-    for (; interface >= 0; interface = Interfaces[interface].parent)
-        chain.insert(chain.begin(), &Interfaces[interface]);
+    for (; interface >= 0; interface = EventInterfaces[interface].parent)
+        chain.insert(chain.begin(), &EventInterfaces[interface]);
     return chain;
 }
 
-double numberOf(duk_context* c, duk_idx_t object, const char* name)
+double eventNumber(duk_context* c, duk_idx_t object, const char* name)
 {
     duk_get_prop_string(c, object, name);
     double value = duk_to_number(c, -1);
@@ -180,7 +182,7 @@ void putDerived(duk_context* c, duk_idx_t event, int interface)
 {
     event = duk_normalize_index(c, event);
     if (interface == Interface::Mouse) {
-        const double x = numberOf(c, event, "clientX"), y = numberOf(c, event, "clientY");
+        const double x = eventNumber(c, event, "clientX"), y = eventNumber(c, event, "clientY");
         for (const char* name : {"pageX", "x", "offsetX", "layerX"}) {
             duk_push_number(c, x);
             duk_put_prop_string(c, event, name);
@@ -191,8 +193,8 @@ void putDerived(duk_context* c, duk_idx_t event, int interface)
         }
     }
     if (interface >= 0 && interface != Interface::Custom) {
-        const double which = interface == Interface::Mouse      ? numberOf(c, event, "button") + 1
-                             : interface == Interface::Keyboard ? numberOf(c, event, "keyCode")
+        const double which = interface == Interface::Mouse      ? eventNumber(c, event, "button") + 1
+                             : interface == Interface::Keyboard ? eventNumber(c, event, "keyCode")
                                                                 : 0;
         duk_push_number(c, which);
         duk_put_prop_string(c, event, "which");
@@ -201,22 +203,22 @@ void putDerived(duk_context* c, duk_idx_t event, int interface)
 
 // initUIEvent, initMouseEvent, ...: the event's type and flags, then its members in the method's
 // order (those left out as not given).
-duk_ret_t initialiseAs(duk_context* c, int interface)
+duk_ret_t initialiseEventAs(duk_context* c, int interface)
 {
     const std::string type = ScriptBindings::stringArgument(c, 0);
     const bool bubbles = duk_to_boolean(c, 1), cancelable = duk_to_boolean(c, 2);
     duk_push_this(c);
     const duk_idx_t event = duk_get_top_index(c);
     ScriptBindings::initialiseEvent(c, event, type, bubbles, cancelable);
-    const auto chain = chainOf(interface);
-    const auto& arguments = Interfaces[interface].initArguments;
+    const auto chain = interfaceChain(interface);
+    const auto& arguments = EventInterfaces[interface].initArguments;
     for (size_t i = 0; i < arguments.size(); ++i) {
-        Field field{arguments[i], Kind::Number};
+        EventField field{arguments[i], FieldKind::Number};
         for (const InterfaceRow* row : chain)
-            for (const Field& known : row->fields)
+            for (const EventField& known : row->fields)
                 if (std::string_view(known.name) == field.name)
                     field.kind = known.kind;
-        put(c, event, field, duk_idx_t(3 + i));
+        putField(c, event, field, duk_idx_t(3 + i));
     }
     putDerived(c, event, interface);
     return 0;
@@ -226,7 +228,7 @@ duk_ret_t initialiseAs(duk_context* c, int interface)
 
 duk_ret_t EventConstructors::construct(duk_context* c, Interface interface)
 {
-    const char* name = Interfaces[interface].name;
+    const char* name = EventInterfaces[interface].name;
     if (!duk_is_constructor_call(c))
         throw DomError("TypeError",
                        Foundation::format("Failed to construct '%s': Please use the 'new' operator, "
@@ -239,8 +241,8 @@ duk_ret_t EventConstructors::construct(duk_context* c, Interface interface)
     duk_push_this(c);
     const duk_idx_t event = duk_get_top_index(c);
     ScriptBindings::initialiseMadeEvent(c, event);
-    for (const InterfaceRow* row : chainOf(interface))
-        putAll(c, event, row->fields, 1);
+    for (const InterfaceRow* row : interfaceChain(interface))
+        putFields(c, event, row->fields, 1);
     putDerived(c, event, interface);
     return 0;
 }
@@ -264,7 +266,7 @@ duk_ret_t EventConstructors::constructTouch(duk_context* c)
         duk_pop(c);
     }
     duk_push_this(c);
-    putAll(c, -1, TouchPointFields, 0);
+    putFields(c, -1, TouchPointFields, 0);
     return 0;
 }
 
@@ -281,8 +283,8 @@ duk_ret_t EventConstructors::createEvent(duk_context* c)
         duk_set_prototype(c, -2);
         ScriptBindings::initialiseEvent(c, -1, "", false, false);
         ScriptBindings::markTrusted(c, -1, false);
-        for (const InterfaceRow* row : chainOf(known.interface))
-            putAll(c, -1, row->fields, DUK_INVALID_INDEX);
+        for (const InterfaceRow* row : interfaceChain(known.interface))
+            putFields(c, -1, row->fields, DUK_INVALID_INDEX);
         putDerived(c, -1, known.interface);
         return 1;
     }
@@ -292,14 +294,14 @@ duk_ret_t EventConstructors::createEvent(duk_context* c)
 void EventConstructors::defineInterface(Interface interface)
 {
     duk_context* c = m_bindings.heap().context();
-    const InterfaceRow& row = Interfaces[interface];
+    const InterfaceRow& row = EventInterfaces[interface];
     m_prototypes[interface] = m_bindings.stashObject(row.name);
     duk_push_heapptr(c, row.parent < 0 ? m_bindings.eventPrototype() : m_prototypes[size_t(row.parent)]);
     duk_set_prototype(c, -2);
     ScriptBindings::putToStringTag(c, row.name);
     if (row.initMethod)
         m_bindings.method(
-            -1, row.initMethod, [interface](duk_context* c) { return initialiseAs(c, interface); },
+            -1, row.initMethod, [interface](duk_context* c) { return initialiseEventAs(c, interface); },
             duk_idx_t(3 + row.initArguments.size()));
     duk_push_global_object(c);
     duk_push_string(c, row.name);

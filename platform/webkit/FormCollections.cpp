@@ -15,10 +15,8 @@ namespace WebKit {
 
 namespace {
 
-using LiveCollections::Kind;
-
 // The elements a form lists as its controls (an image button is not one of them).
-bool isListed(const Element& element)
+bool isListedControl(const Element& element)
 {
     if (element.hasTag("input"))
         return !Foundation::asciiCaseInsensitiveEqual(element.attribute("type").value_or(""), "image");
@@ -27,11 +25,12 @@ bool isListed(const Element& element)
 }
 
 // A form's controls: those whose nearest form it is.
-constexpr Kind FormElements{HiddenKeys::Elements, [](const Node& form, const Element& element) {
-                                return isListed(element) && detail::formOf(element) == &form;
-                            }};
-constexpr Kind FieldSetElements{HiddenKeys::Elements,
-                                [](const Node&, const Element& element) { return isListed(element); }};
+constexpr LiveCollections::Kind FormElements{
+    HiddenKeys::Elements, [](const Node& form, const Element& element) {
+        return isListedControl(element) && detail::formOf(element) == &form;
+    }};
+constexpr LiveCollections::Kind FieldSetElements{
+    HiddenKeys::Elements, [](const Node&, const Element& element) { return isListedControl(element); }};
 
 void pushNamedOf(ScriptBindings& bindings, duk_context* c, const std::vector<Element*>& named)
 {
@@ -58,13 +57,13 @@ duk_ret_t ownKeys(FormCollections& family, duk_context* c)
     return LiveCollections::ownKeys(family.bindings(), c);
 }
 
-constexpr ScriptBindings::MethodOf<FormCollections> CollectionTraps[] = {
+constexpr ScriptBindings::MethodOf<FormCollections> ControlsTraps[] = {
     {"get", 3, get},
     {"has", 2, has},
     {"ownKeys", 1, ownKeys},
 };
 
-duk_ret_t length(FormCollections& family, duk_context* c)
+duk_ret_t formLength(FormCollections& family, duk_context* c)
 {
     duk_push_number(c,
                     double(LiveCollections::members(family.bindings().thisElement(c), FormElements).size()));
@@ -219,7 +218,7 @@ void FormCollections::install()
     ScriptBindings::putToStringTag(c, "HTMLFormControlsCollection");
     duk_pop(c);
     void* handler = m_bindings.stashObject("controlsHandler");
-    m_bindings.methods(*this, CollectionTraps);
+    m_bindings.methods(*this, ControlsTraps);
     duk_pop(c);
     m_wrapperHandler = m_bindings.stashObject("formWrapperHandler");
     m_bindings.methods(*this, WrapperTraps);
@@ -227,7 +226,7 @@ void FormCollections::install()
 
     duk_push_heapptr(c, m_bindings.prototype(ScriptBindings::Prototype::Form));
     LiveCollections::define(m_bindings, "elements", FormElements, controls, handler);
-    m_bindings.accessor(-1, "length", [this](duk_context* c) { return length(*this, c); });
+    m_bindings.accessor(-1, "length", [this](duk_context* c) { return formLength(*this, c); });
     duk_pop(c);
     duk_push_heapptr(c, m_bindings.prototype(ScriptBindings::Prototype::FieldSet));
     LiveCollections::define(m_bindings, "elements", FieldSetElements, collections.collectionPrototype(),

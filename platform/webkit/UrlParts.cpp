@@ -38,13 +38,13 @@ bool isScheme(std::string_view text)
 
 // What script sets is escaped as browsers escape that part: blanks, quotes, angle brackets and
 // what is not ASCII everywhere; '?' and '#' in a path, '#' in a query.
-std::string escaped(std::string_view text, std::string_view legalToEscape)
+std::string escapedPart(std::string_view text, std::string_view legalToEscape)
 {
     return Foundation::percentEscapeURL(text, "%", legalToEscape);
 }
 
 // The whole path as written, its ";parameters" included.
-std::string pathOf(const Foundation::URL& url)
+std::string urlPathOf(const Foundation::URL& url)
 {
     std::string path = url.percentEncodedPath();
     if (auto parameters = url.parameterString())
@@ -89,7 +89,7 @@ UrlParts UrlParts::of(const Foundation::URL& given)
     parts.m_host = parts.isSpecial() ? Foundation::asciiLowercase(host) : host;
     parts.m_port = url.port();
     parts.dropDefaultPort();
-    parts.m_path = pathOf(url);
+    parts.m_path = urlPathOf(url);
     if (parts.m_path.empty() && parts.m_hasAuthority && parts.isSpecial())
         parts.m_path = "/";
     parts.m_query = url.query();
@@ -156,11 +156,11 @@ void UrlParts::set(std::string_view name, std::string_view value)
     else if (name == "pathname")
         setPath(value);
     else if (name == "search")
-        m_query =
-            value.empty() ? std::nullopt : std::optional(escaped(value.substr(value.front() == '?'), "#"));
+        m_query = value.empty() ? std::nullopt
+                                : std::optional(escapedPart(value.substr(value.front() == '?'), "#"));
     else if (name == "hash")
         m_fragment =
-            value.empty() ? std::nullopt : std::optional(escaped(value.substr(value.front() == '#'), ""));
+            value.empty() ? std::nullopt : std::optional(escapedPart(value.substr(value.front() == '#'), ""));
     else if ((name == "username" || name == "password") && m_hasAuthority && !m_host.empty() &&
              m_scheme != "file")
         (name == "username" ? m_username : m_password) = Foundation::percentEscape(value, "-._~!$&'()*+,;=");
@@ -205,7 +205,7 @@ void UrlParts::setHost(std::string_view value, bool withPort)
     }
     if (host.empty() && isSpecial())
         return;
-    m_host = escaped(isSpecial() ? Foundation::asciiLowercase(host) : std::string(host), "");
+    m_host = escapedPart(isSpecial() ? Foundation::asciiLowercase(host) : std::string(host), "");
     if (port && !port->empty())
         setPort(*port);
 }
@@ -233,10 +233,10 @@ void UrlParts::setPath(std::string_view value)
         std::ranges::replace(path, '\\', '/');
     if (!path.starts_with("/"))
         path.insert(path.begin(), '/');
-    path = escaped(path, "?#");
+    path = escapedPart(path, "?#");
     // "." and ".." segments go as they do from an address script gives.
     auto standardized = Foundation::URL::fromString("x://h" + path);
-    m_path = standardized ? pathOf(standardized->standardizedURL()) : path;
+    m_path = standardized ? urlPathOf(standardized->standardizedURL()) : path;
 }
 
 void UrlParts::dropDefaultPort()
