@@ -788,8 +788,11 @@ const detail::StyleResolver& Page::Impl::styles(std::chrono::milliseconds limit)
 std::vector<std::pair<std::string, std::string>> Page::Impl::computedStyle(const Element& element)
 {
     std::vector<std::pair<std::string, std::string>> values;
-    if (!m_document->isConnected(element))
+    if (!m_document->isConnected(element)) {
+        for (size_t i = 0; i < detail::kCssPropertyCount; ++i)
+            values.emplace_back(detail::cssPropertyName(detail::CssProperty(i)), std::string());
         return values;
+    }
     const detail::StyleResolver& resolver = styles(m_settings.limits.layoutTime);
     detail::ComputedStyle style = resolver.resolve(element);
     m_styles.reportIfCut();

@@ -76,7 +76,8 @@ public:
     virtual std::optional<CoreGraphics::Rect> frameOf(const Element& element) = 0;
     // Its padding box, none for an element that is laid out inline or takes no room.
     virtual std::optional<CoreGraphics::Rect> clientBoxOf(const Element& element) = 0;
-    // getComputedStyle: every property of the element's computed style, CSS name and value.
+    // getComputedStyle: every property of the element's computed style, CSS name and value (each
+    // value empty for an element out of the document, which has no style).
     virtual std::vector<std::pair<std::string, std::string>> computedStyle(const Element& element) = 0;
     // How far the page is scrolled in its view (PageClient::pageScrollPosition).
     virtual CoreGraphics::Point scrollPosition() = 0;
