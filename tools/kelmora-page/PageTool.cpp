@@ -1,7 +1,9 @@
 #include "tools/kelmora-page/PageTool.h"
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Dictionary.h"
 #include "platform/foundation/JSONSerialization.h"
+#include "platform/foundation/MainLoopDriving.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/ProcessorWait.h"
 #include "platform/foundation/RunLoop.h"
@@ -40,6 +42,8 @@ constexpr int MaximumSide = 4096;
 constexpr auto LoadWait = 10s;
 // How long the page's timers may run once it has loaded.
 constexpr auto QuietWait = 1s;
+// The latest moment --at takes, in seconds.
+constexpr double LatestMoment = 3600;
 
 // Runs the main loop until `done` or until `limit` of the main thread's running time has passed.
 void runUntil(const std::function<bool()>& done, std::chrono::nanoseconds limit)
@@ -127,11 +131,16 @@ std::pair<int, int> elementCounts(WebKit::Page& page)
 std::string usage()
 {
     return "usage: kelmora-page FILE.html [--width W --height H] [--snapshot OUT.png] [--boxes]\n"
+           "                         [--at SECONDS]\n"
            "  Loads the page into a web view of W x H CSS pixels (320 x 480 unless given), its\n"
            "  base the file's folder; runs its scripts, and its timers until the page is quiet\n"
            "  or a second has passed; then lays it out and paints it.\n"
            "  --width W, --height H  the web view's size, 1 to 4096 pixels\n"
            "  --snapshot OUT.png     writes the web view's picture (W x H pixels, scale 1)\n"
+           "  --at SECONDS           runs the page on a clock moved by hand instead: once it has\n"
+           "                         loaded and been shown, the clock goes on SECONDS (0 to 3600;\n"
+           "                         its timers run at their times on the way), and the page is\n"
+           "                         reported as it stands at that moment\n"
            "  --boxes                prints each element that has an id, in document order, as\n"
            "                         {\"id\":…,\"x\":…,\"y\":…,\"width\":…,\"height\":…}: its border\n"
            "                         box in CSS pixels from the page's origin\n"
@@ -155,11 +164,18 @@ std::optional<Options> parse(const std::vector<std::string>& arguments, std::str
             options.help = true;
         } else if (a == "--boxes") {
             options.boxes = true;
-        } else if (a == "--width" || a == "--height" || a == "--snapshot") {
+        } else if (a == "--width" || a == "--height" || a == "--snapshot" || a == "--at") {
             if (i + 1 >= arguments.size())
                 return wrong(a + " needs a value");
             const std::string& value = arguments[++i];
-            if (a == "--snapshot") {
+            if (a == "--at") {
+                double seconds = -1;
+                auto [end, failed] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+                if (failed != std::errc() || end != value.data() + value.size() || !(seconds >= 0) ||
+                    seconds > LatestMoment)
+                    return wrong("--at \"" + value + "\": a number of seconds from 0 to 3600");
+                options.at = seconds;
+            } else if (a == "--snapshot") {
                 if (value.empty())
                     return wrong("--snapshot \"\": the picture's file name is empty");
                 options.snapshot = value;
@@ -191,6 +207,20 @@ int run(const Options& options, std::ostream& out, std::ostream& err)
         return 2;
     }
     std::string path = std::filesystem::absolute(options.file, failure).string();
+    // A clock moved by hand for --at, from before anything of the page starts until the end.
+    struct ManualClock {
+        explicit ManualClock(bool used) : used(used)
+        {
+            if (used)
+                Foundation::Clock::installManual();
+        }
+        ~ManualClock()
+        {
+            if (used)
+                Foundation::Clock::uninstallManual();
+        }
+        bool used;
+    } clock(options.at.has_value());
 
     CoreGraphics::Rect frame{0, 0, CoreGraphics::Float(options.width), CoreGraphics::Float(options.height)};
     auto window = std::make_shared<UIKit::Window>(frame);
@@ -203,12 +233,20 @@ int run(const Options& options, std::ostream& out, std::ostream& err)
     web->loadRequest(Foundation::URLRequest::requestWithURL(Foundation::URL::fileURLWithPath(path)));
 
     runUntil([&] { return !web->isLoading(); }, LoadWait);
-    runUntil(
-        [&] {
-            WebKit::Page* page = web->mainFrame().page();
-            return !page || page->isQuiet();
-        },
-        QuietWait);
+    if (options.at) {
+        // Shown once as it loaded (its animated pictures begin then), then on to the moment.
+        window->layoutIfNeeded();
+        if (auto shown = CoreGraphics::Context::create(frame.size, 1, true))
+            UIKit::Painter::paintView(shown, *web);
+        Foundation::advanceManualClockAndRun(*options.at);
+    } else {
+        runUntil(
+            [&] {
+                WebKit::Page* page = web->mainFrame().page();
+                return !page || page->isQuiet();
+            },
+            QuietWait);
+    }
     WebKit::Page* page = web->mainFrame().page();
     if (watcher->error || !page) {
         err << "kelmora-page: \"" << options.file << "\" did not load"

@@ -10,8 +10,9 @@
 // and is decoded again when shown again. The decoding a paint does takes at most the share of
 // time it is given: what is left shows on a later paint. What the store holds (bytes and
 // pixels) is what the page's memory counts of its pictures. Each kind of picture is a
-// ShownPicture that says what it keeps and makes its pixels for a size (a fetched PNG or JPEG
-// decodes them; an SVG document would draw them), made from what came in pictureOf; pixels that
+// ShownPicture that says what it keeps and makes its pixels for a size (a fetched PNG, JPEG or GIF
+// decodes them, an animated GIF its frame of the moment; an SVG document would draw them), made
+// from what came in pictureOf (a picture past the decoding bounds refused in one line); pixels that
 // cannot be made again (a canvas's bitmap) would count in the same ledger without being let go.
 // Main thread only.
 #pragma once
@@ -100,11 +101,13 @@ public:
 
     // Around a paint of the page: pixels made in it take `share` at most together (at least one
     // picture's are made), and what it neither showed nor kept is let go of at its end. endPaint
-    // answers how long making pixels took, and whether some were left for a later paint.
+    // answers how long making pixels took, whether some were left for a later paint, and when
+    // (on the monotonic clock) a picture it showed moves on to its next frame.
     void beginPaint(std::chrono::steady_clock::duration share);
     struct Painted {
         std::chrono::steady_clock::duration making{};
         bool deferred = false;
+        std::optional<double> nextFrameAt;
     };
     Painted endPaint();
 

@@ -4,7 +4,8 @@
 // size it makes for a box (madeSize) and makes its pixels (make); this keeps them while paints
 // show the picture at about that size, counts them in the ledger of its page, asks the page for
 // room first, and makes them again at another size when the box grows (or shrinks to less than
-// half). Main thread only.
+// half), or when a picture that moves (an animated GIF) has gone on to another frame. Main thread
+// only.
 #pragma once
 
 #include "platform/graphics/Image.h"
@@ -35,6 +36,9 @@ struct PictureLedger {
     std::function<bool(size_t bytes)> makeRoom;
     // Pixels were made (taking `took`) or let go: what the page holds changed.
     std::function<void(std::chrono::steady_clock::duration took)> made;
+    // The earliest time (on the monotonic clock) a picture the paint under way showed moves on to
+    // its next frame; none when none of them moves.
+    std::optional<double> nextFrameAt;
 };
 
 class ShownPicture : public Picture {
@@ -60,10 +64,18 @@ protected:
     // Its pixels at `size` (one madeSize answered); nothing when they cannot be made (they are
     // not asked for again).
     virtual std::optional<CoreGraphics::Image> make(CoreGraphics::Size size) = 0;
+    // A picture that moves: the frame it shows at this moment, which make() makes (pixels made of
+    // another frame are made again), and when the next one is due on the monotonic clock (none
+    // once it has stopped). A picture that does not move shows frame 0 for ever.
+    virtual int frameNow() { return 0; }
+    virtual std::optional<double> nextFrameAt() const { return std::nullopt; }
+    // Its pixels are let go of: what it held to make the next ones may go too.
+    virtual void lettingGo() {}
 
 private:
     std::shared_ptr<PictureLedger> m_ledger;
     std::shared_ptr<const CoreGraphics::Image> m_pixels;
+    int m_pixelsFrame = 0; // the frame they show
     unsigned m_shownIn = 0;
     bool m_broken = false;
 };

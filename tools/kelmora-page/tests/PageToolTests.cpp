@@ -59,9 +59,10 @@ TEST(PageToolTest, CreativesWrittenWithTheLibrariesRunToTheirEnd)
         std::string folder = Testing::TestEnvironment::makeTempDir(Testing::Creatives::name(library));
         write(folder + "/creative.html", Testing::Creatives::page(library));
         write(folder + "/library.js", Testing::Creatives::script(library));
-        std::vector<Box> expected = {{"creative", 0, 0, 320, 50},
-                                     {"logo", Testing::Creatives::isJQuery(library) ? 250.0 : 0.0, 10, 30, 30},
-                                     {"ready", 0, 50, 1, 1}};
+        std::vector<Box> expected = {
+            {"creative", 0, 0, 320, 50},
+            {"logo", Testing::Creatives::isJQuery(library) ? 250.0 : 0.0, 10, 30, 30},
+            {"ready", 0, 50, 1, 1}};
         if (Testing::Creatives::isJQuery(library))
             expected.push_back({"animated", 0, 51, 1, 1});
         EXPECT_TRUE(PageTesting::boxesMatch(folder + "/creative.html", 320, 480, expected));
@@ -151,6 +152,9 @@ TEST(PageToolTest, AWrongCommandLineOrAMissingFileEndsWithTwoAndSaysWhy)
         {{page, "--width", "5000"}, "--width \"5000\""},
         {{page, "--height"}, "--height needs a value"},
         {{page, "--snapshot", ""}, "--snapshot \"\": the picture's file name is empty"},
+        {{page, "--at", "-1"}, "--at \"-1\": a number of seconds from 0 to 3600"},
+        {{page, "--at", "2s"}, "--at \"2s\": a number of seconds"},
+        {{page, "--at"}, "--at needs a value"},
         {{page, "--frame"}, "\"--frame\": unknown option"},
         {{page, page}, "one page at a time"},
     };
