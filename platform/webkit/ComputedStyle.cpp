@@ -1,5 +1,8 @@
 #include "platform/webkit/detail/ComputedStyle.h"
 
+#include "platform/webkit/detail/CssGrammar.h"
+#include "platform/webkit/detail/PaintValues.h"
+
 #include <cmath>
 
 namespace WebKit::detail {
@@ -42,6 +45,11 @@ std::string colorText(const CoreGraphics::Color& color)
 }
 
 } // namespace
+
+std::string cssColorText(const CoreGraphics::Color& color)
+{
+    return colorText(color);
+}
 
 ComputedStyle::ComputedStyle(Blank) : m_rootFontSize(kMediumFontSize)
 {
@@ -118,6 +126,8 @@ void ComputedStyle::apply(CssProperty property, const CssValue& declared, const 
         value.number *= value.kind == Kind::Em ? em : m_rootFontSize;
         value.kind = Kind::Px;
     }
+    if (value.kind == Kind::List)
+        value.text = computedLengths(value.text, em, m_rootFontSize);
     switch (property) {
     case CssProperty::FontSize:
         if (value.kind == Kind::Keyword)

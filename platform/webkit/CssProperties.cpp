@@ -1,6 +1,8 @@
 #include "platform/foundation/String.h"
 #include "platform/webkit/detail/ComputedStyle.h"
+#include "platform/webkit/detail/CssGrammar.h"
 #include "platform/webkit/detail/CssValues.h"
+#include "platform/webkit/detail/PaintValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +27,13 @@ enum class Grammar {
     FontSize,
     FontWeight,
     LineHeight,
+    // Lists of layers or shadows, read in PaintValues.cpp:
+    BackgroundImages,
+    BackgroundPosition,
+    BackgroundSize,
+    BackgroundRepeat,
+    BoxShadow,
+    TextShadow,
 };
 
 struct PropertyInfo {
@@ -104,7 +113,11 @@ const std::vector<PropertyInfo>& properties()
         {"border-left-color", G::Color, false, {"currentcolor"}, "currentcolor"},
         {"border-radius", G::Length, false, {}, "0"},
         {"background-color", G::Color, false, {"currentcolor"}, "transparent"},
-        {"background-image", G::Url, false, {"none"}, "none"},
+        {"background-image", G::BackgroundImages, false, {}, "none"},
+        {"background-position", G::BackgroundPosition, false, {}, "0% 0%"},
+        {"background-size", G::BackgroundSize, false, {}, "auto"},
+        {"background-repeat", G::BackgroundRepeat, false, {}, "repeat"},
+        {"box-shadow", G::BoxShadow, false, {}, "none"},
         {"color", G::Color, true, {}, "black"},
         {"opacity", G::Opacity, false, {}, "1"},
         {"visibility", G::Keyword, true, {"visible", "hidden", "collapse"}, "visible"},
@@ -120,6 +133,7 @@ const std::vector<PropertyInfo>& properties()
         {"line-height", G::LineHeight, true, {"normal"}, "normal"},
         {"text-align", G::Keyword, true, {"start", "end", "left", "right", "center", "justify"}, "start"},
         {"text-decoration", G::Keyword, false, {"none", "underline", "overline", "line-through"}, "none"},
+        {"text-shadow", G::TextShadow, true, {}, "none"},
         {"white-space", G::Keyword, true, {"normal", "nowrap", "pre", "pre-wrap", "pre-line"}, "normal"},
         {"vertical-align",
          G::Length,
@@ -404,6 +418,26 @@ std::optional<CssValue> valueOf(const PropertyInfo& info, const std::vector<CssT
 
 using Longhands = std::vector<std::pair<CssProperty, CssValue>>;
 
+std::optional<CssValue> listValueOf(Grammar grammar, const std::vector<std::vector<CssToken>>& components,
+                                    bool prefixedSize)
+{
+    switch (grammar) {
+    case Grammar::BackgroundImages:
+        return backgroundImageValue(components);
+    case Grammar::BackgroundPosition:
+        return backgroundPositionValue(components);
+    case Grammar::BackgroundSize:
+        return backgroundSizeValue(components, prefixedSize);
+    case Grammar::BackgroundRepeat:
+        return backgroundRepeatValue(components);
+    case Grammar::BoxShadow:
+    case Grammar::TextShadow:
+        return shadowValue(components, grammar == Grammar::BoxShadow);
+    default:
+        return std::nullopt;
+    }
+}
+
 CssProperty offset(CssProperty first, size_t side)
 {
     return CssProperty(size_t(first) + side);
@@ -466,34 +500,6 @@ std::optional<Longhands> border(const std::vector<std::vector<CssToken>>& compon
         longhands.emplace_back(offset(CssProperty::BorderTopColor, side), color.value_or(initial()));
     }
     return longhands;
-}
-
-// background: its colour and image; positions, repeats, sizes and attachments are read past.
-std::optional<Longhands> background(const std::vector<std::vector<CssToken>>& components)
-{
-    std::optional<CssValue> color, image;
-    for (const auto& component : components) {
-        if (!image) {
-            image = valueOf(infoOf(CssProperty::BackgroundImage), component);
-            if (image && (image->kind == Kind::Url || image->kind == Kind::Keyword))
-                continue;
-            image.reset();
-        }
-        if (!color && (color = colorOf(component)))
-            continue;
-        const CssToken& token = component[0];
-        if (component.size() == 1 &&
-            (token.is(Type::Ident) || token.is(Type::Percentage) || token.is(Type::Dimension) ||
-             token.is(Type::Number) || token.isDelim('/')))
-            continue;
-        return std::nullopt;
-    }
-    if (components.empty())
-        return std::nullopt;
-    CssValue initial;
-    initial.kind = Kind::Initial;
-    return Longhands{{CssProperty::BackgroundColor, color.value_or(initial)},
-                     {CssProperty::BackgroundImage, image.value_or(initial)}};
 }
 
 // font: [style || weight || variant]? size [/ line-height]? family.
@@ -626,6 +632,26 @@ std::vector<CssProperty> sidesFrom(CssProperty top)
 
 } // namespace
 
+std::vector<std::vector<CssToken>> cssComponents(const std::vector<CssToken>& tokens)
+{
+    return componentsOf(tokens);
+}
+
+std::string cssText(const std::vector<CssToken>& tokens)
+{
+    return textOf(tokens);
+}
+
+std::optional<CssValue> cssLength(const CssToken& token, bool percent, bool negative)
+{
+    return lengthOf(token, percent, negative);
+}
+
+std::optional<CssValue> cssColor(const std::vector<CssToken>& component)
+{
+    return colorOf(component);
+}
+
 std::string formatCssNumber(double number)
 {
     if (std::abs(number) < 5e-7)
@@ -667,9 +693,9 @@ bool isInheritedCssProperty(CssProperty property)
 bool isKnownCssName(std::string_view name)
 {
     static const std::string_view shorthands[] = {
-        "margin",        "padding",     "border",       "border-top",   "border-right",
-        "border-bottom", "border-left", "border-width", "border-style", "border-color",
-        "background",    "font",        "list-style"};
+        "margin",        "padding",     "border",       "border-top",         "border-right",
+        "border-bottom", "border-left", "border-width", "border-style",       "border-color",
+        "background",    "font",        "list-style",   "-webkit-box-shadow", "-webkit-background-size"};
     return cssPropertyNamed(name) ||
            std::find(std::begin(shorthands), std::end(shorthands), name) != std::end(shorthands);
 }
@@ -679,10 +705,20 @@ std::optional<Longhands> expandCssDeclaration(std::string_view name, const std::
     auto components = componentsOf(value);
     if (components.empty())
         return std::nullopt;
+    // What the phone's web view read by its -webkit- names (one value of -webkit-background-size
+    // is both sides).
+    const bool prefixedSize = name == "-webkit-background-size";
+    if (name == "-webkit-box-shadow" || prefixedSize)
+        name = name.substr(8);
     if (auto property = cssPropertyNamed(name)) {
         const PropertyInfo& info = infoOf(*property);
         std::optional<CssValue> single;
-        if (info.grammar == Grammar::Family)
+        if (info.grammar >= Grammar::BackgroundImages) {
+            if (components.size() == 1)
+                single = valueOf(info, components[0]); // inherit, initial, unset
+            if (!single)
+                single = listValueOf(info.grammar, components, prefixedSize);
+        } else if (info.grammar == Grammar::Family)
             single = valueOf(info, value);
         else if (*property == CssProperty::TextDecoration || *property == CssProperty::BorderRadius ||
                  *property == CssProperty::Overflow) {
@@ -735,9 +771,18 @@ std::optional<Longhands> expandCssDeclaration(std::string_view name, const std::
         return border(components, 0, 4);
     }
     if (name == "background") {
-        if (auto global = globalFor({CssProperty::BackgroundColor, CssProperty::BackgroundImage}, components))
+        const std::vector<CssProperty> longhands{CssProperty::BackgroundColor, CssProperty::BackgroundImage,
+                                                 CssProperty::BackgroundPosition, CssProperty::BackgroundSize,
+                                                 CssProperty::BackgroundRepeat};
+        if (auto global = globalFor(longhands, components))
             return global;
-        return background(components);
+        auto values = backgroundShorthand(components);
+        if (!values)
+            return std::nullopt;
+        Longhands set;
+        for (size_t i = 0; i < longhands.size(); ++i)
+            set.emplace_back(longhands[i], std::move((*values)[i]));
+        return set;
     }
     if (name == "list-style") {
         if (auto global = globalFor({CssProperty::ListStyleType, CssProperty::ListStylePosition}, components))

@@ -59,6 +59,10 @@ enum class CssProperty : unsigned char {
     BorderRadius,
     BackgroundColor,
     BackgroundImage,
+    BackgroundPosition,
+    BackgroundSize,
+    BackgroundRepeat,
+    BoxShadow,
     Color,
     Opacity,
     Visibility,
@@ -70,6 +74,7 @@ enum class CssProperty : unsigned char {
     LineHeight,
     TextAlign,
     TextDecoration,
+    TextShadow,
     WhiteSpace,
     VerticalAlign,
     ListStyleType,
@@ -90,6 +95,7 @@ struct CssValue {
         Color,
         Url,
         Family,
+        List, // several values kept as their text: background layers, shadows
         // Only before computing:
         Em,
         Rem,
@@ -141,7 +147,8 @@ std::string_view initialCssText(CssProperty property);
 bool isKnownCssName(std::string_view name);
 
 // A declaration's value as the longhands it sets: one for a longhand, several for a shorthand
-// (margin, padding, border and its sides, border-width/style/color, background, font, …).
+// (margin, padding, border and its sides, border-width/style/color, background, font, …), the
+// longhand an alias stands for (-webkit-box-shadow).
 // Nothing when the value is not valid for it (the declaration is then dropped) or the name
 // is unknown.
 std::optional<std::vector<std::pair<CssProperty, CssValue>>>

@@ -45,8 +45,9 @@ public:
     {
         return m_pictures ? m_pictures(url) : nullptr;
     }
-    // The picture an <img> element's src names, or the one an inline <svg> draws (of `style`'s
-    // colour: the first ask of a layout gives it, the later ones find what it made); or null.
+    // The picture an <img> element's src or a <video>'s poster names, or the one an inline <svg>
+    // draws (of `style`'s colour: the first ask of a layout gives it, the later ones find what it
+    // made); or null.
     std::shared_ptr<Picture> pictureOf(const Element& element, const BoxStyle* style = nullptr);
 
     // Adds the element's box under `parent`, with its look, clip and stacking facts from its
@@ -77,6 +78,8 @@ public:
 
 private:
     LaidOut::Look lookOf(const BoxStyle& style) const;
+    // Whether a box of that look paints anything of its own.
+    static bool paints(const LaidOut::Look& look);
 
     LaidOut& m_tree;
     const Layout::PictureSource& m_pictures;

@@ -1,0 +1,23 @@
+// Comparing what kelmora-page paints with a reference picture (headless Chromium's, kept beside the
+// page): pictures alike but for antialiasing and text rasterising pass, where few pixels differ by
+// more than a little.
+//
+//     EXPECT_TRUE(PageTesting::alike(*PageTesting::readPng(shot), *PageTesting::readPng(reference)));
+#pragma once
+
+#include "platform/graphics/Image.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace PageTesting {
+
+std::optional<CoreGraphics::Image> readPng(const std::string& path);
+
+// At most 1.5% of the pixels differ by more than 40 in a component, and they differ by 2.5 on
+// average; it prints both figures.
+::testing::AssertionResult alike(const CoreGraphics::Image& ours, const CoreGraphics::Image& theirs);
+
+} // namespace PageTesting
