@@ -123,13 +123,25 @@ bool isForbiddenRequestHeader(std::string_view name)
                            "via"});
 }
 
+bool isSafelistedMethod(std::string_view method)
+{
+    return isOneOf(method, {"GET", "HEAD", "POST"});
+}
+
 bool needsPreflight(std::string_view method, const HeaderFields& fields)
 {
-    if (!isOneOf(method, {"GET", "HEAD", "POST"}))
-        return true;
-    return !std::all_of(fields.begin(), fields.end(), [](const auto& field) {
-        return isSafelistedRequestHeader(field.first, field.second);
-    });
+    return !isSafelistedMethod(method) || !unsafeHeaderNames(fields).empty();
+}
+
+std::vector<std::string> unsafeHeaderNames(const HeaderFields& fields)
+{
+    std::vector<std::string> names;
+    for (const auto& [name, value] : fields)
+        if (!isForbiddenRequestHeader(name) && !isSafelistedRequestHeader(name, value))
+            names.push_back(Foundation::asciiLowercase(name));
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
 }
 
 std::optional<std::string> fieldValue(const Foundation::Dictionary& fields, std::string_view name)

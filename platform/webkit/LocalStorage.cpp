@@ -129,6 +129,9 @@ LocalStorage::~LocalStorage()
 
 std::optional<std::string> LocalStorage::filePath(const Foundation::URL& documentURL) const
 {
+    // Pages opened from a file share one origin for their storage, named as browsers name it.
+    if (documentURL.isFileURL())
+        return m_folder + "/file__0.localstorage";
     std::string scheme = Foundation::asciiLowercase(documentURL.scheme().value_or(""));
     if ((scheme != "http" && scheme != "https") || documentURL.host().value_or("").empty())
         return std::nullopt;

@@ -1,7 +1,8 @@
 // The localStorage of the application's web views: one StorageArea for each origin, which every
 // page of that origin shares, in whichever web view it is shown (as on the phone), kept in the
 // application's home: a file of its own for each origin in "Library/WebKit/LocalStorage"
-// ("http_ads.example_80.localstorage"). Only http and https origins have one.
+// ("http_ads.example_80.localstorage"). Only http and https origins have one, and the pages opened
+// from a file, which all share one ("file__0.localstorage").
 //
 // An origin's file is read when a page first asks for its area; a file that cannot be read (not
 // ours, cut short, past what the quota lets an area hold) is moved aside (FileManager::
@@ -49,8 +50,8 @@ public:
     LocalStorage(const LocalStorage&) = delete;
     LocalStorage& operator=(const LocalStorage&) = delete;
 
-    // The area of the origin of the page at `documentURL`; none for an address of no http or https
-    // host (a page of no origin of its own has no storage).
+    // The area of the origin of the page at `documentURL` (one for all file pages); none for another
+    // address of no http or https host (a page of no origin of its own has no storage).
     std::shared_ptr<StorageArea> area(const Foundation::URL& documentURL);
     // Writes every change not written yet, now, and waits until the files are written.
     void synchronize();

@@ -6,7 +6,8 @@ namespace WebKit {
 
 std::shared_ptr<StorageArea> SessionStorage::area(const Foundation::URL& documentURL)
 {
-    std::string origin = CrossOrigin::serialize(documentURL);
+    // Pages opened from a file share one origin for their storage.
+    std::string origin = documentURL.isFileURL() ? "file://" : CrossOrigin::serialize(documentURL);
     if (origin == "null")
         return nullptr;
     auto& area = m_areas[origin];

@@ -11,6 +11,7 @@
 #include "platform/webkit/Document.h"
 #include "platform/webkit/Loader.h"
 #include "platform/webkit/PageTurn.h"
+#include "platform/webkit/detail/CorsPreflight.h"
 #include "platform/webkit/detail/ScriptBindings.h"
 #include "platform/webkit/detail/ScriptHost.h"
 
@@ -395,13 +396,6 @@ XmlHttpRequestBindings::buildRequest(Exchange& exchange, std::optional<std::stri
     auto document = Foundation::URL::fromString(m_host.document().url());
     const std::string origin = document ? CrossOrigin::serialize(*document) : std::string("null");
     exchange.crossOrigin = scheme != "data" && !(document && CrossOrigin::sameOrigin(*document, *url));
-    if (exchange.crossOrigin && CrossOrigin::needsPreflight(exchange.method, exchange.fields)) {
-        refusal = {"preflight",
-                   "Access to XMLHttpRequest at '" + exchange.url + "' from origin '" + origin +
-                       "' has been blocked: a request of another origin with this method or these "
-                       "header fields needs that origin's leave first, which is not asked here"};
-        return nullptr;
-    }
     auto request = Foundation::MutableURLRequest::create(url);
     request->setHTTPMethod(exchange.method);
     bool typed = false, accepts = false;
@@ -440,8 +434,9 @@ void XmlHttpRequestBindings::send(duk_context* c, Exchange& exchange, uint32_t i
     if (exchange.synchronous) {
         LoadedResource answer;
         if (request) // it waits a moment past what the entry has left, so that a wait cut short took it all
-            answer = m_host.client().pageSendsRequestNow(m_host.page(), request,
-                                                         m_heap.timeLeft() + std::chrono::milliseconds(1));
+            answer = CorsPreflight::sendNow(m_host.client(), m_host.page(), request,
+                                            m_heap.timeLeft() + std::chrono::milliseconds(1),
+                                            [this](const std::string& text) { sayOnce("preflight", text); });
         else
             sayOnce(refusal.kind, refusal.text);
         // No script ran meanwhile: the exchange is where it was.
@@ -476,8 +471,9 @@ void XmlHttpRequestBindings::send(duk_context* c, Exchange& exchange, uint32_t i
         return;
     }
     Exchange& sent = *find(id);
-    sent.handle = m_host.client().pageSendsRequest(
-        m_host.page(), request,
+    sent.handle = CorsPreflight::send(
+        m_host.client(), m_host.page(), request,
+        [this](const std::string& text) { sayOnce("preflight", text); },
         [this, alive = std::weak_ptr<int>(m_lifetime), id, generation](LoadedResource answer) {
             if (alive.expired())
                 return;

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dictionary.h"
+#include "platform/foundation/Format.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/MainLoopDriving.h"
 #include "platform/foundation/Object.h"
@@ -40,9 +41,12 @@ constexpr int MaximumSide = 4096;
 // what it waits for a processor), as the page's script time counts: on a busy machine the page
 // gets as long as on a quiet one.
 constexpr auto LoadWait = 10s;
-// How long the page's timers may run once it has loaded.
+// How long the page's timers may run once it has loaded, unless --for says.
 constexpr auto QuietWait = 1s;
-// The latest moment --at takes, in seconds.
+// Longer than anyone looks at a page, short enough to count in nanoseconds without overflow.
+constexpr double MaximumSeconds = 1e9;
+// The latest moment --at takes, in seconds: the clock moved by hand stops at every timer on the
+// way, an hour of a page's intervals is already some hundred thousand stops.
 constexpr double LatestMoment = 3600;
 
 // Runs the main loop until `done` or until `limit` of the main thread's running time has passed.
@@ -64,6 +68,16 @@ std::optional<int> side(const std::string& text)
     int value = 0;
     auto [end, failed] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (failed != std::errc() || end != text.data() + text.size() || value < 1 || value > MaximumSide)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> seconds(const std::string& text)
+{
+    double value = 0;
+    auto [end, failed] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || failed != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
+        value < 0 || value > MaximumSeconds)
         return std::nullopt;
     return value;
 }
@@ -130,12 +144,14 @@ std::pair<int, int> elementCounts(WebKit::Page& page)
 
 std::string usage()
 {
-    return "usage: kelmora-page FILE.html [--width W --height H] [--snapshot OUT.png] [--boxes]\n"
-           "                         [--at SECONDS]\n"
+    return "usage: kelmora-page FILE.html [--width W --height H] [--for SECONDS | --at SECONDS]\n"
+           "                    [--snapshot OUT.png] [--boxes]\n"
            "  Loads the page into a web view of W x H CSS pixels (320 x 480 unless given), its\n"
            "  base the file's folder; runs its scripts, and its timers until the page is quiet\n"
            "  or a second has passed; then lays it out and paints it.\n"
            "  --width W, --height H  the web view's size, 1 to 4096 pixels\n"
+           "  --for SECONDS          runs the page's timers and animation frames that long once it\n"
+           "                         has loaded (quiet or not), instead of until it is quiet\n"
            "  --snapshot OUT.png     writes the web view's picture (W x H pixels, scale 1)\n"
            "  --at SECONDS           runs the page on a clock moved by hand instead: once it has\n"
            "                         loaded and been shown, the clock goes on SECONDS (0 to 3600;\n"
@@ -164,21 +180,24 @@ std::optional<Options> parse(const std::vector<std::string>& arguments, std::str
             options.help = true;
         } else if (a == "--boxes") {
             options.boxes = true;
-        } else if (a == "--width" || a == "--height" || a == "--snapshot" || a == "--at") {
+        } else if (a == "--width" || a == "--height" || a == "--snapshot" || a == "--for" || a == "--at") {
             if (i + 1 >= arguments.size())
                 return wrong(a + " needs a value");
             const std::string& value = arguments[++i];
             if (a == "--at") {
-                double seconds = -1;
-                auto [end, failed] = std::from_chars(value.data(), value.data() + value.size(), seconds);
-                if (failed != std::errc() || end != value.data() + value.size() || !(seconds >= 0) ||
-                    seconds > LatestMoment)
-                    return wrong("--at \"" + value + "\": a number of seconds from 0 to 3600");
-                options.at = seconds;
+                options.at = seconds(value);
+                if (!options.at || *options.at > LatestMoment)
+                    return wrong(a + " \"" + value + "\": not a number of seconds from 0 to " +
+                                 Foundation::format("%.0f", LatestMoment));
             } else if (a == "--snapshot") {
                 if (value.empty())
                     return wrong("--snapshot \"\": the picture's file name is empty");
                 options.snapshot = value;
+            } else if (a == "--for") {
+                options.runFor = seconds(value);
+                if (!options.runFor)
+                    return wrong(a + " \"" + value + "\": not a number of seconds from 0 to " +
+                                 Foundation::format("%.0f", MaximumSeconds));
             } else if (auto pixels = side(value)) {
                 (a == "--width" ? options.width : options.height) = *pixels;
             } else {
@@ -196,6 +215,9 @@ std::optional<Options> parse(const std::vector<std::string>& arguments, std::str
     }
     if (!haveFile && !options.help)
         return wrong("no page file given");
+    if (options.at && options.runFor)
+        return wrong("--for and --at do not go together: the one runs the real clock, the other moves "
+                     "a clock by hand");
     return options;
 }
 
@@ -239,6 +261,9 @@ int run(const Options& options, std::ostream& out, std::ostream& err)
         if (auto shown = CoreGraphics::Context::create(frame.size, 1, true))
             UIKit::Painter::paintView(shown, *web);
         Foundation::advanceManualClockAndRun(*options.at);
+    } else if (options.runFor) {
+        runUntil([] { return false; }, std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                           std::chrono::duration<double>(*options.runFor)));
     } else {
         runUntil(
             [&] {

@@ -1,4 +1,4 @@
-// kelmora-page FILE.html [--width W --height H] [--snapshot OUT.png] [--boxes]: lays out and
+// kelmora-page FILE.html [--width W --height H] [--for SECONDS] [--snapshot OUT.png] [--boxes]: lays out and
 // paints one page in the platform's web view (PageTool.h).
 #include "tools/kelmora-page/PageTool.h"
 

@@ -1,9 +1,9 @@
 // The rules browsers apply to a request a page's script sends (XMLHttpRequest) and to its answer,
 // by origin: which methods and header fields script may not use at all, which requests go to
 // another origin without asking it first ("simple" ones: GET, HEAD or POST with the header fields
-// any form could send) and so may be sent here (the page host sends no preflight: one that would
-// need it fails, nothing sent), whether the answer's "Access-Control-Allow-Origin" (and
-// "-Credentials") lets the page read it, and which of its header fields the page sees.
+// any form could send) and which must ask it first (CorsPreflight asks), whether the answer's
+// "Access-Control-Allow-Origin" (and "-Credentials") lets the page read it, and which of its header
+// fields the page sees.
 #pragma once
 
 #include "platform/foundation/URL.h"
@@ -38,6 +38,12 @@ bool isForbiddenRequestHeader(std::string_view name);
 // Whether a request to another origin with this method and these header fields (as script set
 // them) would need the browser to ask that origin first.
 bool needsPreflight(std::string_view method, const HeaderFields& fields);
+// GET, HEAD and POST: methods any form could send.
+bool isSafelistedMethod(std::string_view method);
+// The names of the fields among `fields` that no form could send, which the browser names when it
+// asks first: in lower case, sorted, each once. The browser's own fields (isForbiddenRequestHeader),
+// which script cannot set, are never among them.
+std::vector<std::string> unsafeHeaderNames(const HeaderFields& fields);
 
 // Whether an answer of another origin with these header fields may be read by a page of `origin`
 // (serialized): "Access-Control-Allow-Origin" is "*" (for a request without credentials) or that

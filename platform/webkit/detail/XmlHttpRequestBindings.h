@@ -6,9 +6,9 @@
 // abort().
 //
 // As browsers have it: a request to the page's origin sends what script set (but the header fields
-// that are the browser's own); one to another origin goes only when it needs no leave of that origin
-// first (GET, HEAD or POST with the header fields a form could send: CrossOrigin), without cookies
-// unless withCredentials asks for them, and its answer is the page's only when it says so
+// that are the browser's own); one to another origin goes once that origin gave its leave when it
+// needs it (any but GET, HEAD or POST with the header fields a form could send: CorsPreflight asks),
+// without cookies unless withCredentials asks for them, and its answer is the page's only when it says so
 // ("Access-Control-Allow-Origin"); else, as for an address of another scheme than http, https or
 // data, the request fails as a network error and nothing of the answer reaches the page. A
 // synchronous request (open(…, false)) waits for its answer within what the running script entry

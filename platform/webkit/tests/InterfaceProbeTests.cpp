@@ -8,6 +8,8 @@
 // not need it.
 #include "platform/webkit/Page.h"
 
+#include "platform/foundation/Data.h"
+#include "platform/foundation/String.h"
 #include "platform/webkit/Document.h"
 #include "platform/webkit/ScriptLiteral.h"
 #include "testing/ManualClock.h"
@@ -184,4 +186,35 @@ TEST(InterfaceProbeTest, CreativesProbesAnswerAsHeadlessChromiumDoes)
         EXPECT_TRUE(outcome.ok) << row.expression << ": " << outcome.error;
         EXPECT_EQ(outcome.value, row.chromium) << row.expression;
     }
+}
+
+// What creatives use of links (their address in parts), forms (their controls), events made by
+// scripts, the document's collections, nodes of other documents, the style of an element out of the
+// document and the boxes of inline SVG, against headless Chromium's answers on the same page
+// (pages/interface-probe-creatives.html, its lines in pages/interface-probe-creatives.chromium, taken
+// at http://127.0.0.1 with --dump-dom). Each line is the expression and its answer.
+// Waits for the bindings of link URL parts, form.elements, event constructors and init…Event,
+// the document's collections, adoptNode/importNode, detached getComputedStyle and getBBox.
+TEST(InterfaceProbeTest, DISABLED_CreativesLinksFormsEventsAndSvgAnswerAsHeadlessChromiumDoes)
+{
+    Testing::ManualClock clock;
+    ProbeClient client;
+    PageSettings settings;
+    settings.viewport = {320, 480};
+    settings.devicePixelRatio = 1;
+    Page page(client, settings);
+    const std::string folder = KELMORA_WEBKIT_TEST_PAGES;
+    auto html = Foundation::Data::contentsOfFile(folder + "/interface-probe-creatives.html");
+    auto chromium = Foundation::Data::contentsOfFile(folder + "/interface-probe-creatives.chromium");
+    ASSERT_TRUE(html && chromium);
+    page.load(html->toString(), "http://127.0.0.1:8080/interface-probe-creatives.html");
+    Testing::ManualClock::runMainPending();
+    auto outcome = page.evaluate("document.getElementById('out').textContent");
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    std::vector<std::string> ours = Foundation::componentsSeparatedByString(outcome.value, "\n");
+    std::vector<std::string> theirs = Foundation::componentsSeparatedByString(
+        Foundation::trim(chromium->toString(), Foundation::CharacterSet::Newline), "\n");
+    ASSERT_EQ(ours.size(), theirs.size()) << "the probe ran to its end";
+    for (size_t i = 0; i < theirs.size(); ++i)
+        EXPECT_EQ(ours[i], theirs[i]);
 }

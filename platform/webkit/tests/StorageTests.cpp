@@ -171,9 +171,26 @@ TEST(LocalStorage, AnOriginsItemsOutliveTheStoreInAFileOfItsOwn)
     EXPECT_EQ(*again.area(address("http://ads.test:8080/"))->item("k"), "v");
     EXPECT_EQ(*again.area(address("https://ads.test:443/"))->item("other"), "origin");
     // A page of no origin of its own has none; a host's odd characters stay inside the folder.
-    for (const char* opaque : {"about:blank", "data:text/html,x", "file:///tmp/ad.html"})
+    for (const char* opaque : {"about:blank", "data:text/html,x"})
         EXPECT_FALSE(again.area(address(opaque))) << opaque;
     EXPECT_EQ(again.filePath(address("http://a%2F..%2Fb/")), folder + "/http_a%2F..%2Fb_80.localstorage");
+}
+
+// Pages opened from a file, wherever the file is, share one origin's area, kept as any other's.
+TEST(LocalStorage, FilePagesShareOneOriginsArea)
+{
+    const std::string folder = Testing::TestEnvironment::makeTempDir("local") + "/LocalStorage";
+    {
+        LocalStorage store(folder);
+        store.area(address("file:///tmp/one/ad.html"))->setItem("shown", "1", nullptr, "");
+        EXPECT_EQ(*store.area(address("file:///var/two/other.html"))->item("shown"), "1");
+        EXPECT_FALSE(store.area(address("http://localhost/"))->item("shown"));
+    }
+    EXPECT_EQ(fileBytes(folder + "/file__0.localstorage"),
+              std::string("KLS1\x01\x00\x00\x00\x05\x00\x00\x00shown\x01\x00\x00\x00"
+                          "1",
+                          22));
+    EXPECT_EQ(*LocalStorage(folder).area(address("file:///x.html"))->item("shown"), "1");
 }
 
 // Changes are written a moment later, the whole file at once; an area emptied leaves no file.
@@ -375,6 +392,19 @@ TEST(StorageBindings, APageOfNoOriginOfItsOwnHasNoStorage)
     EXPECT_EQ(evaluated(page, "var n = []; try { localStorage } catch (e) { n.push(e.name) }"
                               "try { window.sessionStorage.length } catch (e) { n.push(e.name) } n.join()"),
               "SecurityError,SecurityError");
+}
+
+// As in browsers, pages opened from a file have both storages, one origin's for all of them.
+TEST(StorageBindings, FilePagesHaveStorageSharedByAllFilePages)
+{
+    StorageClient client;
+    client.session = std::make_shared<SessionStorage>();
+    Page first(client, storagePageSettings()), second(client, storagePageSettings());
+    first.load("", "file:///tmp/creative/ad.html");
+    second.load("", "file:///home/other/page.html");
+    evaluated(first, "localStorage.clear(); localStorage.cap = '2'; sessionStorage.seen = 'yes'");
+    EXPECT_EQ(evaluated(second, "[localStorage.cap, sessionStorage.seen, localStorage.length].join()"),
+              "2,yes,1");
 }
 
 // A change is heard at the windows of the other pages that use the area: the origin's for

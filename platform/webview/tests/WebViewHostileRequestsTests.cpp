@@ -69,6 +69,24 @@ const RequestRow RequestRows[] = {
                       "setInterval(function () { for (var i = 0; i < 10; i++) send() }, 100);");
      },
      false, "its pages' requests (XMLHttpRequest) are refused while", "storming"},
+    // The same storm of requests that each ask another origin first: the preflights are requests too,
+    // within the same bounds.
+    {"PreflightStorm",
+     [](Testing::HttpServer& server, Testing::HttpServer& other) {
+         other.on("*", "/put", [](const Testing::HttpRequest& request, Testing::HttpResponse& w) {
+             w.headers.add("Access-Control-Allow-Origin", "*");
+             if (request.method != "OPTIONS")
+                 return w.setBody("x");
+             w.headers.add("Access-Control-Allow-Methods", "PUT");
+             w.headers.add("Access-Control-Max-Age", "0");
+         });
+         page(server,
+              "var n = 0; function send() { var x = new XMLHttpRequest(); x.open('PUT', '" +
+                  other.url("/put") +
+                  "?' + n++); x.onloadend = function () { document.title = 'storming' }; x.send('a') }"
+                  "setInterval(function () { for (var i = 0; i < 10; i++) send() }, 100);");
+     },
+     false, "its pages' requests (XMLHttpRequest) are refused while", "storming"},
     // A request to a server that never answers ends at the load time limit (3 s here), as an error.
     {"NeverAnsweringServer",
      [](Testing::HttpServer& server, Testing::HttpServer&) {
@@ -173,10 +191,10 @@ TEST_P(HostileRequestsTest, EndsAtItsBoundWithOneLine)
     if (row.title) {
         EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.title"), row.title);
     }
-    // At most what the bound lets through reached the server: the page, and a window's requests for
+    // At most what the bound lets through reached the servers: the page, and a window's requests for
     // each window begun.
     const size_t windows = 1 + size_t(seconds / std::chrono::duration<double>(WebKit::RequestWindow).count());
-    EXPECT_LE(server.requestCount(),
+    EXPECT_LE(server.requestCount() + other.requestCount(),
               1 + windows * size_t(WebKit::RequestsPerWindow) + 20 /* pictures home */);
     for (const auto& request : server.requests())
         EXPECT_EQ(request.target.find("secret"), std::string::npos) << request.target;

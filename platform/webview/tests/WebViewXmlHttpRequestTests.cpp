@@ -1,11 +1,13 @@
 // XMLHttpRequest in pages a web view loads from a loopback server, with a second server as another
 // origin: what a page's script reads of its answers and in what order it hears of them, what goes
 // to another origin and what comes back from it (as browsers apply the answer's
-// Access-Control-Allow-Origin, with no preflight ever sent), time-outs and abort(), synchronous
+// Access-Control-Allow-Origin, and ask that origin first with a preflight where they do), time-outs
+// and abort(), synchronous
 // requests, the addresses refused, and the bounds an ad's requests live within. What was sent is
 // read from what the servers received; what the page saw, from the lines its script wrote down.
 #include "platform/webview/WebView.h"
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/network/HTTPCookieStorage.h"
 #include "platform/webkit/Page.h"
@@ -205,7 +207,7 @@ void PrintTo(const OtherOriginRow& row, std::ostream* out)
 
 class XhrOtherOriginTest : public XhrTest, public testing::WithParamInterface<OtherOriginRow> {};
 
-// A request to another origin goes only when it needs no leave of that origin first, names the
+// A request to another origin that needs no leave of that origin first goes at once, names the
 // page's origin and carries the page's cookies only with withCredentials; its answer is the page's
 // only when it says so, and then only the fields it lets the page see. Else the page sees a network
 // error and nothing of the answer, and the console says so once.
@@ -285,29 +287,245 @@ const OtherOriginRow OtherOriginRows[] = {
      true,
      true,
      false},
-    {"AFieldAFormWouldNotSend",
-     "x.open('GET', '{other}/data'); x.setRequestHeader('X-Requested-With', 'x'); x.send();",
-     {{"Access-Control-Allow-Origin", "*"}},
-     false,
-     false,
-     false},
-    {"JsonPosted",
-     "x.open('POST', '{other}/data'); x.setRequestHeader('Content-Type', 'application/json'); x.send('{}');",
-     {{"Access-Control-Allow-Origin", "*"}},
-     false,
-     false,
-     false},
-    {"Put",
-     "x.open('PUT', '{other}/data'); x.send('a');",
-     {{"Access-Control-Allow-Origin", "*"}},
-     false,
-     false,
-     false},
     {"RedirectedThere", "x.open('GET', '/hop'); x.send();", {}, false, true, false, "", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, XhrOtherOriginTest, testing::ValuesIn(OtherOriginRows),
                          [](const testing::TestParamInfo<OtherOriginRow>& info) { return info.param.name; });
+
+struct PreflightRow {
+    const char* name;
+    const char* script; // sends `x` to the other origin ("{other}/data")
+    int status;         // of the answer to the preflight
+    std::vector<std::pair<std::string, std::string>> answerFields; // "{origin}": the page's
+    bool allowed;
+    const char* method;  // the method the preflight names
+    const char* headers; // the header fields it names ("" for none)
+};
+
+void PrintTo(const PreflightRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class XhrPreflightTest : public XhrTest, public testing::WithParamInterface<PreflightRow> {};
+
+// A request to another origin that no form could send asks that origin first: an OPTIONS request
+// naming its method and header fields, with the page's origin and without cookies or a body. It goes
+// only when the answer allows its method and fields for the page's origin; else the page sees a
+// network error, nothing but the preflight reached the server, and the console says so once.
+TEST_P(XhrPreflightTest, TheRequestGoesOnlyWithTheLeaveOfItsPreflight)
+{
+    const PreflightRow& row = GetParam();
+    other.on("*", "/data",
+             [&row, origin = server.origin()](const Testing::HttpRequest& request, Testing::HttpResponse& w) {
+                 if (request.method == "OPTIONS") {
+                     w.status = row.status;
+                     for (const auto& [name, value] : row.answerFields)
+                         w.headers.add(name, replacedAll(value, "{origin}", origin));
+                     return;
+                 }
+                 w.setBody("secret", "text/plain");
+                 w.headers.add("Access-Control-Allow-Origin", origin);
+                 w.headers.add("Access-Control-Allow-Credentials", "true");
+             });
+    Testing::LogCapture log;
+    show(std::string("var x = new XMLHttpRequest();"
+                     "x.onloadend = function () { say(x.status + ' ' + x.responseText) };"
+                     "x.onerror = function () { say('error') };") +
+         row.script);
+    EXPECT_EQ(said(row.allowed ? 1 : 2), row.allowed ? "200 secret" : "error|0 ");
+    auto requests = other.requests();
+    ASSERT_EQ(requests.size(), row.allowed ? 2u : 1u);
+    const Testing::HttpRequest& preflight = requests[0];
+    EXPECT_EQ(preflight.method, "OPTIONS");
+    EXPECT_EQ(preflight.target, "/data");
+    EXPECT_EQ(preflight.header("Access-Control-Request-Method"), row.method);
+    EXPECT_EQ(preflight.headers.has("Access-Control-Request-Headers"), *row.headers != 0);
+    EXPECT_EQ(preflight.header("Access-Control-Request-Headers"), row.headers);
+    EXPECT_EQ(preflight.header("Origin"), server.origin());
+    EXPECT_EQ(preflight.header("Accept"), "*/*");
+    EXPECT_FALSE(preflight.headers.has("Cookie"));
+    EXPECT_EQ(preflight.bodyLength, 0u);
+    if (row.allowed) {
+        EXPECT_EQ(requests[1].method, row.method);
+        return;
+    }
+    eval(replacedAll(std::string("for (var i = 0; i < 3; i++) { var x = new XMLHttpRequest(); ") +
+                         row.script + " }",
+                     "{other}", other.origin()));
+    EXPECT_TRUE(Foundation::RunLoop::main().runUntil([&] { return other.requestCount() >= 4; }, 5s));
+    Foundation::RunLoop::main().runUntil([] { return false; }, 300ms);
+    EXPECT_EQ(log.count("has been blocked: the answer to its preflight"), 1u);
+    for (const auto& request : other.requests())
+        EXPECT_EQ(request.method, "OPTIONS");
+}
+
+const PreflightRow PreflightRows[] = {
+    {"JsonPosted",
+     "x.open('POST', '{other}/data'); x.setRequestHeader('Content-Type', 'application/json'); x.send('{}');",
+     200,
+     {{"Access-Control-Allow-Origin", "{origin}"}, {"Access-Control-Allow-Headers", "Content-Type"}},
+     true,
+     "POST",
+     "content-type"},
+    {"PutWithItsFieldsNamedSortedInLowerCase",
+     "x.open('PUT', '{other}/data'); x.setRequestHeader('X-b', '1'); x.setRequestHeader('X-A', '2');"
+     "x.setRequestHeader('Accept', 'text/plain'); x.send('a');",
+     200,
+     {{"Access-Control-Allow-Origin", "{origin}"},
+      {"Access-Control-Allow-Methods", "GET, PUT"},
+      {"Access-Control-Allow-Headers", "x-a, X-B"}},
+     true,
+     "PUT",
+     "x-a,x-b"},
+    {"WildcardsAndAnySuccess",
+     "x.open('DELETE', '{other}/data'); x.setRequestHeader('X-Token', 't'); x.send();",
+     204,
+     {{"Access-Control-Allow-Origin", "*"},
+      {"Access-Control-Allow-Methods", "*"},
+      {"Access-Control-Allow-Headers", "*"}},
+     true,
+     "DELETE",
+     "x-token"},
+    {"Synchronous",
+     "x.open('PUT', '{other}/data', false); x.send('a');",
+     200,
+     {{"Access-Control-Allow-Origin", "*"}, {"Access-Control-Allow-Methods", "PUT"}},
+     true,
+     "PUT",
+     ""},
+    {"CredentialsAllowed",
+     "x.open('PUT', '{other}/data'); x.withCredentials = true; x.send('a');",
+     200,
+     {{"Access-Control-Allow-Origin", "{origin}"},
+      {"Access-Control-Allow-Credentials", "true"},
+      {"Access-Control-Allow-Methods", "PUT"}},
+     true,
+     "PUT",
+     ""},
+    {"WildcardsDoNotCoverCredentials",
+     "x.open('PUT', '{other}/data'); x.withCredentials = true; x.send('a');",
+     200,
+     {{"Access-Control-Allow-Origin", "{origin}"},
+      {"Access-Control-Allow-Credentials", "true"},
+      {"Access-Control-Allow-Methods", "*"}},
+     false,
+     "PUT",
+     ""},
+    {"CredentialsNotAllowed",
+     "x.open('PUT', '{other}/data'); x.withCredentials = true; x.send('a');",
+     200,
+     {{"Access-Control-Allow-Origin", "{origin}"}, {"Access-Control-Allow-Methods", "PUT"}},
+     false,
+     "PUT",
+     ""},
+    {"MethodNotAllowed",
+     "x.open('PUT', '{other}/data'); x.send('a');",
+     200,
+     {{"Access-Control-Allow-Origin", "*"}, {"Access-Control-Allow-Methods", "GET, POST"}},
+     false,
+     "PUT",
+     ""},
+    {"FieldNotAllowed",
+     "x.open('GET', '{other}/data'); x.setRequestHeader('X-Requested-With', 'XMLHttpRequest'); x.send();",
+     200,
+     {{"Access-Control-Allow-Origin", "*"}, {"Access-Control-Allow-Headers", "X-Other"}},
+     false,
+     "GET",
+     "x-requested-with"},
+    {"AuthorizationIsNotCoveredByAWildcard",
+     "x.open('GET', '{other}/data'); x.setRequestHeader('Authorization', 'Bearer t'); x.send();",
+     200,
+     {{"Access-Control-Allow-Origin", "*"}, {"Access-Control-Allow-Headers", "*"}},
+     false,
+     "GET",
+     "authorization"},
+    {"NoLeaveForThePagesOrigin",
+     "x.open('PUT', '{other}/data'); x.send('a');",
+     200,
+     {{"Access-Control-Allow-Methods", "PUT"}},
+     false,
+     "PUT",
+     ""},
+    {"NotASuccess",
+     "x.open('PUT', '{other}/data'); x.send('a');",
+     403,
+     {{"Access-Control-Allow-Origin", "*"}, {"Access-Control-Allow-Methods", "PUT"}},
+     false,
+     "PUT",
+     ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, XhrPreflightTest, testing::ValuesIn(PreflightRows),
+                         [](const testing::TestParamInfo<PreflightRow>& info) { return info.param.name; });
+
+// A leave is remembered for the page's origin and the address as long as the answer says (5 s when
+// it says nothing, 10 minutes at most, never when it says 0): the same request within it goes
+// without asking again.
+TEST_F(XhrTest, APreflightsLeaveIsRememberedAsLongAsItsAnswerSays)
+{
+    Testing::ManualClock clock;
+    struct Case {
+        const char* path;
+        const char* maxAge;                // none when empty
+        double stillRemembered, forgotten; // seconds after the first request
+    };
+    const Case cases[] = {{"/said-nothing", "", 4.5, 5.5},
+                          {"/a-day", "86400", 599, 601},
+                          {"/never", "0", -1, 0},
+                          {"/unreadable", "soon", 4.5, 5.5}};
+    for (const Case& c : cases)
+        other.on(
+            "*", c.path,
+            [&c, origin = server.origin()](const Testing::HttpRequest& request, Testing::HttpResponse& w) {
+                w.headers.add("Access-Control-Allow-Origin", origin);
+                if (request.method != "OPTIONS")
+                    return w.setBody("ok", "text/plain");
+                w.headers.add("Access-Control-Allow-Methods", "PUT");
+                if (*c.maxAge)
+                    w.headers.add("Access-Control-Max-Age", c.maxAge);
+            });
+    show("function send(path) { var x = new XMLHttpRequest(); x.open('PUT', '{other}' + path);"
+         " x.onloadend = function () { say(x.status) }; x.send('a') }");
+    auto preflights = [&](const char* path) {
+        size_t count = 0;
+        for (const auto& request : other.requests())
+            count += request.method == "OPTIONS" && request.target == path;
+        return count;
+    };
+    auto sendOnce = [&](const char* path) {
+        eval("said = []; send('" + std::string(path) + "')");
+        EXPECT_EQ(said(1), "200") << path;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const double began = Foundation::Clock::monotonic();
+        auto at = [&](double seconds) { clock.advance(began + seconds - Foundation::Clock::monotonic()); };
+        sendOnce(c.path);
+        EXPECT_EQ(preflights(c.path), 1u);
+        if (c.stillRemembered >= 0) {
+            at(c.stillRemembered);
+            sendOnce(c.path);
+            EXPECT_EQ(preflights(c.path), 1u) << "remembered";
+        }
+        at(c.forgotten);
+        sendOnce(c.path);
+        EXPECT_EQ(preflights(c.path), 2u) << "asked again";
+    }
+}
+
+// A request of the page's own origin is never pre-checked, whatever its method and fields.
+TEST_F(XhrTest, ARequestOfThePagesOriginIsNeverPreChecked)
+{
+    answer(server, "PUT", "/data", "ok");
+    show("var x = new XMLHttpRequest(); x.onloadend = function () { say(x.status) }; x.open('PUT', '/data');"
+         "x.setRequestHeader('Content-Type', 'application/json'); x.setRequestHeader('X-Token', 't');"
+         "x.send('{}');");
+    EXPECT_EQ(said(1), "200");
+    for (const auto& request : server.requests())
+        EXPECT_NE(request.method, "OPTIONS");
+}
 
 // A request's own time-out and abort(): the request ends as a network error with the events
 // browsers fire, and nothing of it comes later; the object can be sent again.

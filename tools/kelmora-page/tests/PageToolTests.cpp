@@ -99,6 +99,20 @@ TEST(PageToolTest, ThePagesScriptsTimersAndRelativeSourcesRunBeforeItIsLaidOut)
                                         {{"grown", 8, 8, 304, 77}, {"picture", 8, 85, 40, 30}}));
 }
 
+// A creative whose animation takes longer than the second the page gets by default reaches its end
+// when --for gives it the time.
+TEST(PageToolTest, ForSecondsRunsThePagesTimersThatLong)
+{
+    std::string folder = Testing::TestEnvironment::makeTempDir("late");
+    write(folder + "/late.html",
+          "<!DOCTYPE html><html><body style=\"margin:0\"><div id=\"late\" style=\"height:1px;width:0\">"
+          "</div><script>setTimeout(function () { document.getElementById('late').style.width = '50px' },"
+          " 2500);</script></body></html>");
+    auto run = PageTesting::runPage({folder + "/late.html", "--for", "3.5", "--boxes"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "{\"id\":\"late\",\"x\":0,\"y\":0,\"width\":50,\"height\":1}\n");
+}
+
 TEST(PageToolTest, TheSnapshotIsThePictureOfTheViewAtItsSize)
 {
     std::string png = Testing::TestEnvironment::makeTempDir("shots") + "/page.png";
@@ -152,9 +166,15 @@ TEST(PageToolTest, AWrongCommandLineOrAMissingFileEndsWithTwoAndSaysWhy)
         {{page, "--width", "5000"}, "--width \"5000\""},
         {{page, "--height"}, "--height needs a value"},
         {{page, "--snapshot", ""}, "--snapshot \"\": the picture's file name is empty"},
-        {{page, "--at", "-1"}, "--at \"-1\": a number of seconds from 0 to 3600"},
-        {{page, "--at", "2s"}, "--at \"2s\": a number of seconds"},
+        {{page, "--for", "-1"}, "--for \"-1\": not a number of seconds from 0 to 1000000000"},
+        {{page, "--for", "2s"}, "--for \"2s\": not a number of seconds"},
+        {{page, "--for", "nan"}, "--for \"nan\": not a number of seconds"},
+        {{page, "--for", "1e10"}, "--for \"1e10\": not a number of seconds"},
+        {{page, "--for"}, "--for needs a value"},
+        {{page, "--at", "3601"}, "--at \"3601\": not a number of seconds from 0 to 3600"},
+        {{page, "--at", "2s"}, "--at \"2s\": not a number of seconds"},
         {{page, "--at"}, "--at needs a value"},
+        {{page, "--at", "1", "--for", "1"}, "--for and --at do not go together"},
         {{page, "--frame"}, "\"--frame\": unknown option"},
         {{page, page}, "one page at a time"},
     };
