@@ -81,6 +81,8 @@ bool readStops(const std::vector<CssComponents>& arguments, size_t first, CssGra
             gradient.stops.push_back(stop);
         }
     }
+    if (gradient.stops.size() > MaximumStops)
+        gradient.stops.resize(MaximumStops);
     return gradient.stops.size() >= 2;
 }
 
@@ -291,6 +293,8 @@ std::optional<CssGradient> oldGradient(const std::vector<CssComponents>& argumen
             return std::nullopt;
         gradient.stops.push_back({color->color, CssLength{at * 100, true}, color->current});
     }
+    if (gradient.stops.size() > MaximumStops)
+        gradient.stops.resize(MaximumStops);
     // Stops in the order of their places, those at one place in the order written.
     std::stable_sort(gradient.stops.begin(), gradient.stops.end(),
                      [](const auto& a, const auto& b) { return a.at->number < b.at->number; });

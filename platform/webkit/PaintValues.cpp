@@ -155,7 +155,8 @@ template <typename Read> std::optional<CssValue> listOf(const Components& compon
         auto text = layer(parts);
         if (!text)
             return std::nullopt;
-        texts.push_back(std::move(*text));
+        if (texts.size() < MaximumLayers)
+            texts.push_back(std::move(*text));
     }
     return keptValue(joined(texts));
 }
@@ -225,8 +226,10 @@ std::optional<CssValue> backgroundImageValue(const Components& components)
     }
     std::vector<std::string> texts;
     for (const auto& parts : layers)
-        texts.push_back(cssText(parts[0]) +
-                        (parts[0][0].is(Type::Function) && !parts[0].back().is(Type::RightParen) ? ")" : ""));
+        if (texts.size() < MaximumLayers)
+            texts.push_back(
+                cssText(parts[0]) +
+                (parts[0][0].is(Type::Function) && !parts[0].back().is(Type::RightParen) ? ")" : ""));
     return keptValue(joined(texts));
 }
 
@@ -267,6 +270,8 @@ std::optional<std::vector<CssValue>> backgroundShorthand(const Components& compo
     std::vector<std::string> positions, sizes, repeats;
     for (size_t l = 0; l < layers.size(); ++l) {
         const Components& parts = layers[l];
+        if (l + 1 < layers.size() && l >= MaximumLayers - 1)
+            continue; // past the bound, but for the last, which holds the colour
         std::optional<Component> image;
         std::optional<std::string> position, size, repeat;
         bool attachment = false;

@@ -81,6 +81,12 @@ struct CssShadow {
     bool inset = false;
 };
 
+// A background has at most this many layers, a box or text this many shadows, and a gradient this
+// many colour stops (as a canvas's): what a page gives past them is left out, so what a box paints
+// is bounded.
+inline constexpr size_t MaximumLayers = 64;
+inline constexpr size_t MaximumStops = 256;
+
 // The properties' values from their components, checked: what the computed style keeps, or
 // nothing when the declaration is not valid (it is then dropped).
 std::optional<CssValue> backgroundImageValue(const std::vector<std::vector<CssToken>>& components);
