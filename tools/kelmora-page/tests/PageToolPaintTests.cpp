@@ -48,10 +48,9 @@ TEST(PageToolPaint, AVideoIsAsLargeAsItsPoster)
                                             {"wide", 8, 38, 80, 60},
                                             {"none", 8, 98, 300, 150},
                                             {"missing", 8, 248, 300, 150},
-                                            {"after", 8, 414, 304, 18},
-                                            {"fallback", 8, 448, 300, 150},
-                                        },
-                                        1));
+                                            {"after", 8, 414, 304, 20},
+                                            {"fallback", 8, 450, 300, 150},
+                                        }));
 }
 
 // frames.gif plays a red frame for 200 ms, a blue square over it for 300 ms and a green band over
