@@ -19,15 +19,15 @@ namespace CoreGraphics::detail {
 
 namespace {
 
-struct Source {
+struct GifBytes {
     const uint8_t* bytes;
     size_t length;
     size_t offset = 0;
 };
 
-int readBytes(GifFileType* gif, GifByteType* out, int count)
+int readGifBytes(GifFileType* gif, GifByteType* out, int count)
 {
-    auto* source = static_cast<Source*>(gif->UserData);
+    auto* source = static_cast<GifBytes*>(gif->UserData);
     const size_t taken = std::min(size_t(std::max(count, 0)), source->length - source->offset);
     std::memcpy(out, source->bytes + source->offset, taken);
     source->offset += taken;
@@ -43,13 +43,13 @@ struct GifClose {
 };
 using GifHandle = std::unique_ptr<GifFileType, GifClose>;
 
-GifHandle openGIF(Source& source)
+GifHandle openGIF(GifBytes& source)
 {
     if (source.length < 6 ||
         (std::memcmp(source.bytes, "GIF87a", 6) != 0 && std::memcmp(source.bytes, "GIF89a", 6) != 0))
         return nullptr;
     int error = 0;
-    return GifHandle(DGifOpen(&source, readBytes, &error));
+    return GifHandle(DGifOpen(&source, readGifBytes, &error));
 }
 
 // Reads past the rest of an extension's sub-blocks; `each` sees every one (its length first).
@@ -81,7 +81,7 @@ std::vector<uint32_t> paletteOf(const GifFileType* gif, const GifFrame& frame)
 
 // A frame being decoded: giflib opened on the bytes and sent to its descriptor.
 struct FrameReading {
-    Source source;
+    GifBytes source;
     GifHandle gif;
     std::vector<uint32_t> palette;
     std::vector<GifPixelType> line;
@@ -129,7 +129,7 @@ void drawRow(const GifPixelType* indices, const GifFrame& frame, const std::vect
 
 std::optional<GifInfo> readGIF(const uint8_t* bytes, size_t length, size_t maximumFrames)
 {
-    Source source{bytes, length};
+    GifBytes source{bytes, length};
     GifHandle handle = openGIF(source);
     if (!handle)
         return std::nullopt;
@@ -216,7 +216,7 @@ bool drawGIFFrame(const uint8_t* bytes, size_t length, const GifInfo& info, size
     if (index >= info.frames.size())
         return false;
     const GifFrame& frame = info.frames[index];
-    FrameReading r{Source{bytes, length}, nullptr, {}, {}};
+    FrameReading r{GifBytes{bytes, length}, nullptr, {}, {}};
     if (!startFrame(r, frame))
         return false;
     const int width = info.header.width, height = info.header.height;
@@ -243,7 +243,7 @@ std::optional<DecodedPixels> decodeGIF(const uint8_t* bytes, size_t length, cons
     if (!decodableDimensions(header, size))
         return std::nullopt;
     const GifFrame& frame = info.frames.front();
-    FrameReading r{Source{bytes, length}, nullptr, {}, {}};
+    FrameReading r{GifBytes{bytes, length}, nullptr, {}, {}};
     if (!startFrame(r, frame))
         return std::nullopt;
     const int width = header.width, height = header.height;

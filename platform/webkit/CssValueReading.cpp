@@ -7,8 +7,12 @@
 
 namespace WebKit::detail {
 
+namespace {
+
 using Type = CssToken::Type;
 using Kind = CssValue::Kind;
+
+} // namespace
 
 std::string CssMeasure::text() const
 {

@@ -70,8 +70,8 @@ bool imageOf(const Component& component, std::string* url, std::optional<CssGrad
 // Sizes and repeats of a layer.
 
 // `prefixed`: -webkit-background-size, whose one value is both sides.
-std::optional<std::string> sizeOf(const Components& parts, BackgroundLayer* layer = nullptr,
-                                  bool prefixed = false)
+std::optional<std::string> layerSizeOf(const Components& parts, BackgroundLayer* layer = nullptr,
+                                       bool prefixed = false)
 {
     if (parts.size() == 1 && (isWord(parts[0], "cover") || isWord(parts[0], "contain"))) {
         if (layer)
@@ -148,7 +148,7 @@ std::optional<std::string> repeatOf(const Components& parts, BackgroundLayer* la
 }
 
 // A list property: each comma-separated layer read by `layer`; nothing when one is not valid.
-template <typename Read> std::optional<CssValue> listOf(const Components& components, Read layer)
+template <typename Read> std::optional<CssValue> layerListOf(const Components& components, Read layer)
 {
     std::vector<std::string> texts;
     for (const auto& parts : splitAtCommas(components)) {
@@ -235,7 +235,7 @@ std::optional<CssValue> backgroundImageValue(const Components& components)
 
 std::optional<CssValue> backgroundPositionValue(const Components& components)
 {
-    return listOf(components, [](const Components& parts) -> std::optional<std::string> {
+    return layerListOf(components, [](const Components& parts) -> std::optional<std::string> {
         auto position = positionOf(parts);
         return position ? std::optional(position->text()) : std::nullopt;
     });
@@ -243,20 +243,20 @@ std::optional<CssValue> backgroundPositionValue(const Components& components)
 
 std::optional<CssValue> backgroundSizeValue(const Components& components, bool prefixed)
 {
-    return listOf(components,
-                  [prefixed](const Components& parts) { return sizeOf(parts, nullptr, prefixed); });
+    return layerListOf(components,
+                       [prefixed](const Components& parts) { return layerSizeOf(parts, nullptr, prefixed); });
 }
 
 std::optional<CssValue> backgroundRepeatValue(const Components& components)
 {
-    return listOf(components, [](const Components& parts) { return repeatOf(parts); });
+    return layerListOf(components, [](const Components& parts) { return repeatOf(parts); });
 }
 
 std::optional<CssValue> shadowValue(const Components& components, bool box)
 {
     if (components.size() == 1 && isWord(components[0], "none"))
         return keptValue("none");
-    return listOf(components, [box](const Components& parts) -> std::optional<std::string> {
+    return layerListOf(components, [box](const Components& parts) -> std::optional<std::string> {
         std::string text;
         return shadowOf(parts, box, &text) ? std::optional(text) : std::nullopt;
     });
@@ -305,8 +305,8 @@ std::optional<std::vector<CssValue>> backgroundShorthand(const Components& compo
                     if (i < parts.size() && parts[i].size() == 1 && parts[i][0].isDelim('/')) {
                         size_t sizeEnd = std::min(parts.size(), i + 3);
                         for (; sizeEnd > i + 1; --sizeEnd)
-                            if ((size = sizeOf(Components(parts.begin() + ptrdiff_t(i + 1),
-                                                          parts.begin() + ptrdiff_t(sizeEnd)))))
+                            if ((size = layerSizeOf(Components(parts.begin() + ptrdiff_t(i + 1),
+                                                               parts.begin() + ptrdiff_t(sizeEnd)))))
                                 break;
                         if (!size)
                             return std::nullopt;
@@ -408,7 +408,7 @@ std::vector<BackgroundLayer> backgroundLayersOf(const ComputedStyle& style)
         // A list shorter than the images' is repeated.
         if (auto position = positionOf(positions[i % positions.size()]))
             layer.position = position->position();
-        sizeOf(sizes[i % sizes.size()], &layer);
+        layerSizeOf(sizes[i % sizes.size()], &layer);
         repeatOf(repeats[i % repeats.size()], &layer);
         if (!layer.url.empty() || layer.gradient)
             layers.push_back(std::move(layer));
