@@ -14,6 +14,7 @@
 #include "app/ModelsParts.h"
 #include "app/ServerModel.h"
 #include "app/SettingsManager.h"
+#include "app/StoreMarks.h"
 #include "app/UpdateCacheModel.h"
 #include "libs/datastack/DataStack.h"
 #include "libs/datastack/DataStackContext.h"
@@ -26,6 +27,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NoDestructor.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Path.h"
 #include "platform/foundation/ServiceSlot.h"
 #include "platform/foundation/String.h"
@@ -234,6 +236,7 @@ bool AppDelegate::application(const Foundation::Dictionary&)
     // describe.
     if (DataStack::storeStartedAnew() || cleanInstall)
         forgetWhatTheStoreHeld();
+    keepTheUsersMarks();
     if (!cleanInstall)
         MigrationModel::sharedModel()->runMigrationMethods();
 
@@ -258,6 +261,25 @@ bool AppDelegate::application(const Foundation::Dictionary&)
         m_splashVC->startSplashScreen();
     }
     return true;
+}
+
+void AppDelegate::keepTheUsersMarks()
+{
+    if (std::optional<DataStack::StoreStartedAnew> anew = DataStack::storeStartedAnew()) {
+        StoreMarks read = StoreMarks::readFrom(anew->movedTo);
+        if (!read.empty() && !read.keep())
+            Foundation::log("The user's marks read from %@ could not be kept beside the store",
+                            anew->movedTo);
+        m_marksRead = std::move(read);
+    }
+    // The catalogue comes back with the first update after the store started anew (or a later
+    // one, when that failed); the marks go back on its shows then.
+    if (StoreMarks::kept())
+        m_marksObserver = Foundation::NotificationCenter::defaultCenter().addObserver(
+            kTVShowBaseUpdateFinishedNotification, {}, [this](const Foundation::Notification&) {
+                StoreMarks::putBackKept();
+                m_marksObserver.remove();
+            });
 }
 
 void AppDelegate::applicationDidBecomeActive()

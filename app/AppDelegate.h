@@ -27,6 +27,8 @@
 #include "app/DeviceFamily.h"
 #include "app/LaunchSplash.h"
 #include "app/SplashDelegate.h"
+#include "app/StoreMarks.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/Value.h"
@@ -113,9 +115,15 @@ public:
     std::shared_ptr<LaunchSplash> splashVC() const { return m_splashVC; }
     // The device family's interface; headless until the launch made the window.
     std::shared_ptr<DeviceFamily> family() const { return m_family; }
+    // What this launch read of the user's marks from a store it moved aside (kept, and put back
+    // once the catalogue is back); nothing when no store was moved aside.
+    const std::optional<StoreMarks>& marksRead() const { return m_marksRead; }
 
 private:
     void settingsReceived(const std::optional<Foundation::Dictionary>& settings);
+    // After a store was moved aside, reads the user's marks from it and keeps them; whenever
+    // marks are kept, puts them back once the next catalogue update has stored the shows.
+    void keepTheUsersMarks();
 
     Agents m_agents;
     std::shared_ptr<ServerModel> m_serverModel;
@@ -125,4 +133,6 @@ private:
     std::shared_ptr<LaunchSplash> m_splashVC;
     mutable std::mutex m_mutex;
     std::shared_ptr<SettingsManager> m_settingsManager;
+    std::optional<StoreMarks> m_marksRead;
+    Foundation::NotificationCenter::Observer m_marksObserver;
 };

@@ -665,6 +665,9 @@ std::optional<DemoServer::Addresses> DemoServer::start(const Options& options, s
     d.configure(*d.plain, false);
     d.route(*d.plain);
     d.configure(*d.secure, true);
+    // The TLS side serves all the plain side does, so a client told the server's https address
+    // finds the application's documents there too.
+    d.route(*d.secure);
     for (const std::unique_ptr<Peer>& peer : d.peers) {
         peer->registerRoutes(*d.plain, false);
         peer->registerRoutes(*d.secure, true);

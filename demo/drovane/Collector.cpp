@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/String.h"
+#include "platform/foundation/URL.h"
 
 #include <httplib.h>
 
@@ -22,7 +23,9 @@ std::string transactionList(const Foundation::Array& transactions)
     std::string list;
     for (size_t i = 0; i < transactions.size() && i < Shown; ++i) {
         const Foundation::Value& transaction = transactions[i];
-        list += "\n  " + transaction.at(0).stringValue() + " " + transaction.at(3).stringValue();
+        // The agent sends no user part; one that came anyway is not printed either.
+        list += "\n  " + Foundation::URL::stringWithoutUserInfo(transaction.at(0).stringValue()) + " " +
+                transaction.at(3).stringValue();
         if (int64_t error = transaction.at(4).integerValue(); error != 0)
             list += " error " + std::to_string(error);
     }

@@ -582,6 +582,19 @@ TEST_F(DemoServerTest, TheTlsListenerServesTheFilesToo)
     EXPECT_TRUE(part.body == Demo::VideoFile(size, 1).bytes(100, 100));
 }
 
+// A client told the server's https address finds there what the plain address serves.
+TEST_F(DemoServerTest, TheTlsListenerServesTheApplicationsDocumentsAsThePlainOneDoes)
+{
+    for (const char* path : {"/data/init.json", "/data/alerts.json", "/data/data_ru.zip", "/_demo/ca.pem"}) {
+        SCOPED_TRACE(path);
+        Answer plain = fetch(addresses.baseURL + path);
+        Answer secure = fetch(addresses.tlsBaseURL + path);
+        EXPECT_EQ(plain.status, 200);
+        EXPECT_EQ(secure.status, 200);
+        EXPECT_TRUE(secure.body == plain.body);
+    }
+}
+
 TEST(DemoServerOptionsTest, PagesNameHttpsFilesWhenAsked)
 {
     DemoServer server;

@@ -127,6 +127,7 @@ void DataStack::cleanUpStack()
         coordinator = std::move(s.defaultCoordinator);
         store = std::move(s.defaultStore);
         s.storeStartedAnew.reset();
+        s.storeFault.reset();
     }
     // Contexts handed out (a screen's fetched-results controller, a per-thread context) keep the
     // coordinator alive, and with it an open store, maybe to the process's end: the store is
@@ -136,6 +137,26 @@ void DataStack::cleanUpStack()
     if (coordinator)
         for (const auto& open : coordinator->persistentStores())
             coordinator->removePersistentStore(open);
+}
+
+std::optional<CoreData::StoreFault> DataStack::storeFault()
+{
+    auto& s = DS::state();
+    std::lock_guard lock(s.mutex);
+    return s.storeFault;
+}
+
+bool DS::noteStoreFault(const Foundation::ErrorPtr& error, const std::string& path)
+{
+    std::optional<CoreData::StoreFault> fault = CoreData::StoreFault::of(error, path);
+    if (!fault)
+        return false;
+    Foundation::log("DataStack: %@", fault->sentence());
+    auto& s = DS::state();
+    std::lock_guard lock(s.mutex);
+    if (!s.storeFault)
+        s.storeFault = std::move(fault);
+    return true;
 }
 
 std::optional<DataStack::StoreStartedAnew> DataStack::storeStartedAnew()

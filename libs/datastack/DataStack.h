@@ -24,6 +24,7 @@
 
 #include "libs/datastack/DataStackSaves.h"
 #include "platform/coredata/ManagedObjectContext.h"
+#include "platform/coredata/StoreFault.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Object.h"
 
@@ -80,6 +81,12 @@ public:
     };
     // Nothing unless the stack now in use did so; cleanUp forgets it.
     static std::optional<StoreStartedAnew> storeStartedAnew();
+    // The store could not be opened for writing (the set-up then leaves the stack without a
+    // store: it is neither retried nor moved aside, as nothing is wrong with it), or a save
+    // could not write it: its file, folder or file system refuse writing, or its device has no
+    // room. What was not written is not in the store. Nothing while every write worked;
+    // cleanUp forgets it.
+    static std::optional<CoreData::StoreFault> storeFault();
     // For a store that opened but whose contents the application knows to be damaged (they
     // contradict what it kept about them): before anything uses the stack, at launch, closes
     // the default store, moves its files aside (FileManager::moveItemAsideAsBroken) and sets

@@ -57,6 +57,7 @@ Store addStore(const Coordinator& coordinator, const std::string& path, const Fo
     }
     if (!store) {
         Foundation::log("DataStack: the store %@ could not be opened: %@", path, Foundation::Value(error));
+        DS::noteStoreFault(error, path);
         DataStack::handleErrors(error);
     }
     if (failure)
@@ -112,11 +113,17 @@ DataStackCoordinator::DS_coordinatorWithAutoMigratingSqliteStoreNamed(const std:
     auto coordinator = newCoordinator();
     std::string path = DataStackStore::DS_urlForStoreName(storeFileName).path();
     auto options = DS_autoMigrationOptions();
-    if (addStore(coordinator, path, options, nullptr))
-        return coordinator;
-    Foundation::log("DataStack: trying the store %@ once more", path);
     Foundation::ErrorPtr failure;
     if (addStore(coordinator, path, options, &failure))
+        return coordinator;
+    // A store that may not be written, or has no room, is whole: trying again or moving it aside
+    // would change nothing but lose it, or fill the disk further with copies.
+    if (CoreData::StoreFault::of(failure, path))
+        return coordinator;
+    Foundation::log("DataStack: trying the store %@ once more", path);
+    if (addStore(coordinator, path, options, &failure))
+        return coordinator;
+    if (CoreData::StoreFault::of(failure, path))
         return coordinator;
     if (auto aside = DS_moveStoreAside(path)) {
         Foundation::log("DataStack: moved the store that could not be opened to %@ and started a new one",

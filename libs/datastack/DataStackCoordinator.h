@@ -9,7 +9,9 @@
 // damaged file therefore costs the catalogue, never every launch. The object store refuses a
 // file that lost a table or column it was written with, an existing file that holds no store
 // (an empty one) and a newer model's store, so each of these is moved aside too, instead of
-// being taken for a whole store.
+// being taken for a whole store. A store whose file, folder or device refuses writing (its
+// permissions, a read-only file system, a full disk) is whole: it is neither tried again nor
+// moved aside, and DataStack::storeFault says why the stack has no store.
 #pragma once
 
 #include "platform/coredata/PersistentStore.h"

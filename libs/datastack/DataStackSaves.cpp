@@ -51,8 +51,14 @@ void saveStep(const Context& context, unsigned options, const Completion& comple
         // What the root failed to write is dropped: its children already count it as saved, so
         // left in the root it would ride along with the next, unrelated save and reach the store
         // after its own save was reported as failed.
-        if (context == DS::currentRootSavingContext())
+        if (context == DS::currentRootSavingContext()) {
             context->reset();
+            // A write the store's file or device refused is said as such, and it is kept, so that
+            // what waits on the store hears why nothing was stored.
+            if (auto coordinator = context->persistentStoreCoordinator())
+                for (const auto& store : coordinator->persistentStores())
+                    DS::noteStoreFault(error, store->path());
+        }
         DataStack::handleErrors(error);
         complete(completion, false, error, token);
         return;

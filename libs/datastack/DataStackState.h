@@ -8,6 +8,7 @@
 #include "platform/coredata/ManagedObjectModel.h"
 #include "platform/coredata/PersistentStore.h"
 #include "platform/coredata/PersistentStoreCoordinator.h"
+#include "platform/coredata/StoreFault.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Object.h"
@@ -40,7 +41,13 @@ struct StackState {
     size_t defaultBatchSize = 20;
     // The set-up moved a store it could not open aside (DataStack::storeStartedAnew).
     std::optional<DataStack::StoreStartedAnew> storeStartedAnew;
+    // The store could not be opened for writing, or a write of it failed, for want of permission
+    // or room (DataStack::storeFault); the first such fault is kept.
+    std::optional<CoreData::StoreFault> storeFault;
 };
+
+// Keeps the fault behind an error of the store's open or save, when it is one; true when it was.
+bool noteStoreFault(const Foundation::ErrorPtr& error, const std::string& path);
 
 StackState& state();
 

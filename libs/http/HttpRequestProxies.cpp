@@ -29,7 +29,7 @@ namespace {
 constexpr size_t PACFileReadChunk = 16384;
 
 // Where a URL points, without any user name or password it carries (those are never logged).
-std::string addressForLog(const std::optional<URL>& url)
+std::string addressWithoutCredentials(const std::optional<URL>& url)
 {
     if (!url)
         return {};
@@ -233,13 +233,13 @@ void HttpRequest::endPACFileRead(bool atEnd, const ErrorPtr& failure)
 void HttpRequest::logDirect(const std::string& why)
 {
     log("HttpRequest: the proxy auto-configuration script %@ chose no proxy for %@, which goes direct: %@",
-        addressForLog(PACurl()), addressForLog(url()), why);
+        addressWithoutCredentials(PACurl()), addressWithoutCredentials(url()), why);
 }
 
 void HttpRequest::failForProxyInformation(const ErrorPtr& underlying)
 {
     log("HttpRequest: the proxy auto-configuration script %@ gave no proxies for %@: %@",
-        addressForLog(PACurl()), addressForLog(url()),
+        addressWithoutCredentials(PACurl()), addressWithoutCredentials(url()),
         underlying ? underlying->localizedDescription() : std::string("no script address"));
     failWithError(makeHttpRequestError(HttpRequestCannotBuildRequestError,
                                        HttpRequestErrorText::UnableToObtainProxyInformation, underlying));

@@ -9,6 +9,17 @@ namespace CoreData {
 
 namespace {
 
+// SQLite's error, with the system's error number beneath it when SQLite met one (a refused write,
+// a full disk), so that what failed can be told from what was wrong with the file.
+Foundation::ErrorPtr sqliteError(int code, const char* message, int systemError)
+{
+    Foundation::Dictionary info{{Foundation::LocalizedDescriptionKey, std::string(message ? message : "")}};
+    if (systemError != 0)
+        info.set(Foundation::UnderlyingErrorKey,
+                 Foundation::Value(Foundation::Error::create(Foundation::POSIXErrorDomain, systemError)));
+    return Foundation::Error::create(SQLiteErrorDomain, code, std::move(info));
+}
+
 // Statements beyond this many are dropped all at once: fetch shapes repeat, so the cache
 // refills with the ones in use.
 constexpr size_t MaxCachedStatements = 256;
@@ -212,8 +223,8 @@ std::unique_ptr<SQLiteConnection> SQLiteConnection::open(const std::string& path
     int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         if (error)
-            *error = Foundation::Error::withDescription(SQLiteErrorDomain, rc,
-                                                        db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+            *error = sqliteError(rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc),
+                                 db ? sqlite3_system_errno(db) : 0);
         sqlite3_close(db);
         return nullptr;
     }
@@ -265,8 +276,7 @@ bool SQLiteConnection::exec(const std::string& sql, Foundation::ErrorPtr* error)
 
 Foundation::ErrorPtr SQLiteConnection::lastError() const
 {
-    return Foundation::Error::withDescription(SQLiteErrorDomain, sqlite3_extended_errcode(m_db),
-                                              sqlite3_errmsg(m_db));
+    return sqliteError(sqlite3_extended_errcode(m_db), sqlite3_errmsg(m_db), sqlite3_system_errno(m_db));
 }
 
 int SQLiteConnection::lastErrorCode() const

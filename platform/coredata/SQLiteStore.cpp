@@ -219,6 +219,14 @@ std::unique_ptr<SQLiteStore> SQLiteStore::open(const std::string& path,
             *error = openFailure(path, underlying);
         return nullptr;
     }
+    // SQLite opens a file it may not write for reading only, and says so at the first write: a
+    // store that cannot take a save is refused now, with the reason a write would give.
+    if (sqlite3_db_readonly(writer->handle(), "main") == 1) {
+        if (error)
+            *error = openFailure(path, Foundation::Error::withDescription(SQLiteErrorDomain, SQLITE_READONLY,
+                                                                          sqlite3_errstr(SQLITE_READONLY)));
+        return nullptr;
+    }
     auto store = std::make_unique<SQLiteStore>(Key(), path, std::move(model));
     store->m_writer = std::move(writer);
 

@@ -70,4 +70,10 @@ std::chrono::steady_clock::time_point runningNow()
            std::chrono::duration_cast<std::chrono::steady_clock::duration>(processorWait());
 }
 
+std::chrono::steady_clock::time_point runningNowOf(pid_t thread)
+{
+    return std::chrono::steady_clock::now() -
+           std::chrono::duration_cast<std::chrono::steady_clock::duration>(processorWaitOf(thread));
+}
+
 } // namespace Foundation

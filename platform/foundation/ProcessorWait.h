@@ -3,12 +3,13 @@
 // thread's running time: what it ran, and what it waited for anything but a processor (a lock, the
 // disk, the network). A bound on work a thread does itself, counted in running time, holds on a
 // busy machine, which hands its processors out slowly, where one counted in real time would
-// measure the machine instead of the work.
+// measure the machine instead of the work. Everything that bounds work reads this one clock:
 //
-//     auto waitedBefore = Foundation::processorWait();
-//     auto began = std::chrono::steady_clock::now();
+//     auto began = Foundation::runningNow();
 //     ...
-//     auto running = std::chrono::steady_clock::now() - began - (Foundation::processorWait() - waitedBefore);
+//     auto running = Foundation::runningNow() - began;
+//
+// or, for a span of another thread's (a watchdog timing the main thread), RunningStopwatch.
 //
 // Linux keeps the count in /proc/<thread>/schedstat; where the kernel keeps none, no wait is
 // counted (running time is then real time). Any thread.
@@ -30,5 +31,28 @@ pid_t currentThreadId();
 // The calling thread's running clock: the steady clock less the thread's wait so far. Only its
 // differences mean anything, and only on the thread that read them.
 std::chrono::steady_clock::time_point runningNow();
+// The running clock of the thread of this process whose kernel id is `thread` (currentThreadId),
+// read from any thread: its readings compare with those that thread's runningNow() gives.
+std::chrono::steady_clock::time_point runningNowOf(pid_t thread);
+
+// The running time of a thread since the stopwatch was made or restarted: the calling thread's,
+// or another one's of this process.
+class RunningStopwatch {
+public:
+    RunningStopwatch() : m_thread(0), m_began(runningNow()) {}
+    explicit RunningStopwatch(pid_t thread) : m_thread(thread), m_began(runningNowOf(thread)) {}
+
+    std::chrono::steady_clock::duration elapsed() const { return now() - m_began; }
+    void restart() { m_began = now(); }
+
+private:
+    std::chrono::steady_clock::time_point now() const
+    {
+        return m_thread ? runningNowOf(m_thread) : runningNow();
+    }
+
+    pid_t m_thread; // 0: the thread that reads it
+    std::chrono::steady_clock::time_point m_began;
+};
 
 } // namespace Foundation

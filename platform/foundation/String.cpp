@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 namespace Foundation {
 
@@ -778,31 +779,72 @@ constexpr std::string_view kLegalURLCharacters = "!$&'()*+,-./:;=?@_~#";
 
 } // namespace
 
+namespace {
+
+// The character reference both HTML and XML write for a character of their markup, or null.
+const char* markupReference(char c)
+{
+    switch (c) {
+    case '&':
+        return "&amp;";
+    case '<':
+        return "&lt;";
+    case '>':
+        return "&gt;";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
 std::string escapingHTML(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
+        if (const char* reference = markupReference(c))
+            out += reference;
+        else if (c == '"')
             out += "&quot;";
-            break;
-        case '\'':
+        else if (c == '\'')
             out += "&#39;";
-            break;
-        default:
+        else
             out.push_back(c);
-        }
     }
+    return out;
+}
+
+void appendEscapingXML(std::string& out, std::string_view text, XMLPlace place)
+{
+    // What an attribute value writes as references so that a reader gives it back as it was.
+    static constexpr std::pair<char, const char*> AttributeReferences[] = {
+        {'"', "&quot;"}, {'\n', "&#10;"}, {'\r', "&#13;"}, {'\t', "&#9;"}};
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            continue;
+        if (const char* reference = markupReference(c)) {
+            out += reference;
+            continue;
+        }
+        const char* kept = nullptr;
+        if (place == XMLPlace::Attribute)
+            for (const auto& [character, reference] : AttributeReferences)
+                if (c == character)
+                    kept = reference;
+        if (kept)
+            out += kept;
+        else
+            out += c;
+    }
+}
+
+std::string escapingXML(std::string_view text, XMLPlace place)
+{
+    std::string out;
+    out.reserve(text.size());
+    appendEscapingXML(out, text, place);
     return out;
 }
 

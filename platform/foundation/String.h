@@ -109,6 +109,14 @@ std::string capitalized(std::string_view text);
 // The text with "&", "<", ">", '"' and "'" written as character references, safe inside an
 // HTML text node or a quoted attribute value.
 std::string escapingHTML(std::string_view text);
+// Where XML text goes: character data between tags, or a quoted attribute value (where '"', tab,
+// newline and return are written as references too, so that a reader gives them back as they were
+// instead of normalising them to spaces).
+enum class XMLPlace { Text, Attribute };
+// The text as XML 1.0 character data at `place`: "&", "<" and ">" written as character references,
+// and the characters XML cannot hold at all (the C0 controls but tab, newline and return) dropped.
+std::string escapingXML(std::string_view text, XMLPlace place);
+void appendEscapingXML(std::string& out, std::string_view text, XMLPlace place);
 
 // The text as a terminal may be shown it: UTF-8 characters stay as they are, but control
 // characters (C0, DEL and C1) and bytes that are not UTF-8 are written as "\xNN" escapes of their

@@ -173,6 +173,20 @@ void Canvas2D::rect(const Rect& r)
     d.path.moveTo(t.apply(Point{x, y}));
 }
 
+void Canvas2D::Impl::fillCurrentPath(cairo_t* c, const CanvasPaint& paint, Float alpha)
+{
+    if (!setSource(paint, alpha)) {
+        cairo_new_path(c);
+        return;
+    }
+    if (alpha < 1 && !foldsAlpha(paint)) {
+        cairo_clip(c);
+        cairo_paint_with_alpha(c, alpha);
+    } else {
+        cairo_fill(c);
+    }
+}
+
 void Canvas2D::fill(CanvasFillRule rule)
 {
     Impl& d = *m_impl;
@@ -189,16 +203,7 @@ void Canvas2D::fill(CanvasFillRule rule)
             cairo_set_fill_rule(c, rule == CanvasFillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD
                                                                    : CAIRO_FILL_RULE_WINDING);
             d.setMatrix(d.state.transform);
-            if (!d.setSource(paint, alpha)) {
-                cairo_new_path(c);
-                return;
-            }
-            if (alpha < 1 && !Impl::foldsAlpha(paint)) {
-                cairo_clip(c);
-                cairo_paint_with_alpha(c, alpha);
-            } else {
-                cairo_fill(c);
-            }
+            d.fillCurrentPath(c, paint, alpha);
         },
         d.path.bounds(), true);
     d.recover();
@@ -301,16 +306,7 @@ void Canvas2D::fillRect(const Rect& r)
             d.clipToPatternBand(paint);
             cairo_new_path(c);
             cairo_rectangle(c, r.origin.x, r.origin.y, r.size.width, r.size.height);
-            if (!d.setSource(paint, alpha)) {
-                cairo_new_path(c);
-                return;
-            }
-            if (alpha < 1 && !Impl::foldsAlpha(paint)) {
-                cairo_clip(c);
-                cairo_paint_with_alpha(c, alpha);
-            } else {
-                cairo_fill(c);
-            }
+            d.fillCurrentPath(c, paint, alpha);
         },
         d.state.transform.apply(r), true);
     d.recover();
@@ -323,7 +319,7 @@ void Canvas2D::strokeRect(const Rect& r)
     if (!allFinite({x, y, w, h}) || (w == 0 && h == 0) || !d.transformUsable())
         return;
     // A rectangle of no width or no height strokes as a line, with its caps.
-    detail::CanvasPath outline(8);
+    detail::RasterPath outline(8);
     const AffineTransform& t = d.state.transform;
     outline.moveTo(t.apply(Point{x, y}));
     if (w == 0 || h == 0) {

@@ -105,7 +105,7 @@ Float baselineShift(CanvasTextBaseline baseline, const Font& font)
     return 0;
 }
 
-// Rasterising work of a flattened path in pixels, as CanvasPath estimates it.
+// Rasterising work of a flattened path in pixels, as RasterPath estimates it.
 double flatPathWork(const cairo_path_t* path, int rows)
 {
     double segments = 0, crossed = 0;

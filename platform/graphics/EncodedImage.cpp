@@ -86,14 +86,7 @@ std::optional<EncodedImage> EncodedImage::fromBytes(std::string bytes, std::stri
 
 EncodedImage::Size EncodedImage::decodedSize(int width, int height) const
 {
-    Size size{std::clamp(width, 1, m_width), std::clamp(height, 1, m_height)};
-    const double pixels = double(size.width) * double(size.height);
-    if (pixels > double(Image::MaximumDecodedPixels)) {
-        const double factor = std::sqrt(double(Image::MaximumDecodedPixels) / pixels);
-        size.width = std::max(1, int(std::floor(size.width * factor)));
-        size.height = std::max(1, int(std::floor(size.height * factor)));
-    }
-    return size;
+    return Image::fittedWithinLimit(std::clamp(width, 1, m_width), std::clamp(height, 1, m_height));
 }
 
 std::optional<Image> EncodedImage::decoded(int width, int height) const

@@ -57,10 +57,7 @@ public:
     // The largest size within `width` x `height` pixels that decoded() makes: each side at least
     // 1 and at most the picture's own, the two scaled down together as far as the pixels of one
     // image must be (Image::MaximumDecodedPixels).
-    struct Size {
-        int width = 0;
-        int height = 0;
-    };
+    using Size = Image::PixelSize;
     Size decodedSize(int width, int height) const;
     // The picture at decodedSize(width, height); nothing when its bytes do not decode whole.
     std::optional<Image> decoded(int width, int height) const;

@@ -1,5 +1,6 @@
 #include "platform/graphics/Image.h"
 
+#include "platform/graphics/EncodedImage.h"
 #include "platform/graphics/detail/ImageCodecs.h"
 
 #include <algorithm>
@@ -36,20 +37,28 @@ std::optional<Image> fromDecoded(std::optional<detail::DecodedPixels> decoded)
     return Image::fromPixels(decoded->width, decoded->height, std::move(decoded->pixels), decoded->hasAlpha);
 }
 
-bool startsWith(const Foundation::Data& data, const char* signature, size_t length)
-{
-    return data.length() >= length && std::memcmp(data.bytes(), signature, length) == 0;
-}
-
 } // namespace
+
+Image::PixelSize Image::fittedWithinLimit(int width, int height)
+{
+    PixelSize size{std::max(1, width), std::max(1, height)};
+    const double pixels = double(size.width) * double(size.height);
+    if (pixels > double(MaximumDecodedPixels)) {
+        const double factor = std::sqrt(double(MaximumDecodedPixels) / pixels);
+        size.width = std::max(1, int(std::floor(size.width * factor)));
+        size.height = std::max(1, int(std::floor(size.height * factor)));
+    }
+    return size;
+}
 
 std::optional<Image> Image::fromData(const Foundation::Data& data)
 {
-    if (startsWith(data, "\x89PNG\r\n\x1a\n", 8))
-        return fromPNGData(data);
-    if (startsWith(data, "\xff\xd8\xff", 3))
-        return fromJPEGData(data);
-    return std::nullopt;
+    auto encoded =
+        EncodedImage::fromBytes(std::string(reinterpret_cast<const char*>(data.bytes()), data.length()));
+    // Whole at its own size only: a picture past the bound is refused, not made smaller.
+    if (!encoded || int64_t(encoded->width()) * encoded->height() > MaximumDecodedPixels)
+        return std::nullopt;
+    return encoded->decoded();
 }
 
 std::optional<Image> Image::fromPNGData(const Foundation::Data& data)

@@ -34,12 +34,21 @@ public:
     // at scale 2 is 1392 x 682), and a picture past the bound is what a hostile header claims to
     // make a few bytes cost gigabytes. Such bytes give no image, as undecodable ones do.
     static constexpr int64_t MaximumDecodedPixels = 2048 * 2048;
+    // A size in whole pixels.
+    struct PixelSize {
+        int width = 0;
+        int height = 0;
+    };
+    // `width` x `height`, each side at least 1, scaled down together as far as the pixels of one
+    // image must be (MaximumDecodedPixels): the largest picture of that shape that may be made.
+    static PixelSize fittedWithinLimit(int width, int height);
 
     // `pixels`: width x height premultiplied 0xAARRGGBB words, rows without padding. Nothing
     // when the sizes do not match or are beyond the limits of the readers.
     static std::optional<Image> fromPixels(int width, int height, std::vector<uint32_t> pixels,
                                            bool hasAlpha);
-    // PNG or JPEG bytes, told apart by their signatures; within MaximumDecodedPixels.
+    // PNG or JPEG bytes, told apart by their signatures (as EncodedImage reads them), decoded
+    // whole; nothing beyond MaximumDecodedPixels.
     static std::optional<Image> fromData(const Foundation::Data& data);
     static std::optional<Image> fromPNGData(const Foundation::Data& data);
     static std::optional<Image> fromJPEGData(const Foundation::Data& data);

@@ -1,5 +1,6 @@
 #include "platform/graphics/SvgDocument.h"
 
+#include "platform/foundation/ProcessorWait.h"
 #include "platform/graphics/EncodedImage.h"
 
 #include <algorithm>
@@ -12,8 +13,6 @@
 #include <system_error>
 #include <thread>
 
-#include <pthread.h>
-#include <time.h>
 #include <vector>
 
 #include <cairo.h>
@@ -32,22 +31,15 @@ template <class T> struct Bounded {
     bool done = false;
     bool abandoned = false;
     std::optional<T> result;
+    pid_t thread = 0;                                   // the work's thread, once it runs
+    std::chrono::steady_clock::time_point runningBegan; // on that thread's running clock
 };
 
-// The processor time a running thread has had.
-std::optional<std::chrono::nanoseconds> processorTime(clockid_t clock)
-{
-    timespec now{};
-    if (clock_gettime(clock, &now) != 0)
-        return std::nullopt;
-    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
-}
-
-// `work` on a thread of its own, waited for until it has had SvgDocument::TimeLimit of a
-// processor's time, or SvgDocument::WaitLimit has passed; nothing when it ran past either (it
-// then finishes unseen) or could not start, with `refusal` saying why. Its processor time, not
-// the time passed, is what a document costs: on a busy machine an honest one waits for a
-// processor, and is not refused for that.
+// `work` on a thread of its own, waited for until it has run SvgDocument::TimeLimit, or
+// SvgDocument::WaitLimit has passed; nothing when it ran past either (it then finishes unseen) or could not
+// start, with `refusal` saying why. Its running time (the time passed less its wait for a processor), not the
+// time passed, is what a document costs: on a busy machine an honest one waits for a processor, and is not
+// refused for that.
 template <class T> std::optional<T> runBounded(std::function<T()> work, std::string& refusal)
 {
     if (s_runaways.load() >= SvgDocument::MaximumRunaways) {
@@ -55,9 +47,13 @@ template <class T> std::optional<T> runBounded(std::function<T()> work, std::str
         return std::nullopt;
     }
     auto state = std::make_shared<Bounded<T>>();
-    std::optional<clockid_t> clock;
     try {
         std::thread thread([state, work = std::move(work)] {
+            {
+                std::lock_guard lock(state->mutex);
+                state->thread = Foundation::currentThreadId();
+                state->runningBegan = Foundation::runningNow();
+            }
             T result = work();
             std::lock_guard lock(state->mutex);
             state->result = std::move(result);
@@ -66,9 +62,6 @@ template <class T> std::optional<T> runBounded(std::function<T()> work, std::str
                 --s_runaways;
             state->finished.notify_one();
         });
-        clockid_t id{};
-        if (pthread_getcpuclockid(thread.native_handle(), &id) == 0)
-            clock = id;
         thread.detach();
     } catch (const std::system_error&) {
         refusal = "no thread could be started to draw it";
@@ -79,8 +72,9 @@ template <class T> std::optional<T> runBounded(std::function<T()> work, std::str
     // The thread is there until it is done (it says so before it ends), so its clock reads.
     while (!state->finished.wait_for(lock, std::chrono::milliseconds(5), [&] { return state->done; })) {
         const auto waited = std::chrono::steady_clock::now() - began;
-        const auto spent = clock ? processorTime(*clock) : std::nullopt;
-        const bool tooLong = spent ? *spent > SvgDocument::TimeLimit : waited > SvgDocument::TimeLimit;
+        const auto spent =
+            state->thread ? Foundation::runningNowOf(state->thread) - state->runningBegan : waited;
+        const bool tooLong = spent > SvgDocument::TimeLimit;
         const bool waitedEnough = waited >= SvgDocument::WaitLimit;
         if (!tooLong && !waitedEnough)
             continue;
@@ -248,14 +242,7 @@ SvgDocument::Read SvgDocument::fromBytes(std::string bytes)
 
 SvgDocument::PixelSize SvgDocument::drawnSize(int width, int height)
 {
-    PixelSize size{std::max(1, width), std::max(1, height)};
-    const double pixels = double(size.width) * double(size.height);
-    if (pixels > double(Image::MaximumDecodedPixels)) {
-        const double factor = std::sqrt(double(Image::MaximumDecodedPixels) / pixels);
-        size.width = std::max(1, int(std::floor(size.width * factor)));
-        size.height = std::max(1, int(std::floor(size.height * factor)));
-    }
-    return size;
+    return Image::fittedWithinLimit(width, height);
 }
 
 SvgDocument::Drawn SvgDocument::drawn(int width, int height, double scale) const

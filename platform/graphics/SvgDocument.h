@@ -6,7 +6,7 @@
 // document is hostile input: it is refused when it is larger than MaximumBytes, when it does not
 // read (libxml2's limits refuse a billion-laughs entity and nesting past 256 levels), when it
 // declares a size beyond what a PNG or JPEG may be, or when reading or drawing it takes longer
-// than TimeLimit of a processor's time (or WaitLimit in all): librsvg cannot be stopped halfway,
+// than TimeLimit of its running time (or WaitLimit in all): librsvg cannot be stopped halfway,
 // so it reads and draws on a thread of its own that the caller waits for that long, and a
 // document that runs past it is left to finish there, unseen (no more than MaximumRunaways at once: past them
 // every document is refused until one has finished).
@@ -33,7 +33,7 @@ public:
     // An SVG picture of a creative (an icon, a logo, a chart) is some kilobytes; past a megabyte
     // is what a hostile document takes to make drawing it cost seconds.
     static constexpr size_t MaximumBytes = 1 << 20;
-    // Reading a document, or drawing it once, may take this much of a processor's time (an
+    // Reading a document, or drawing it once, may take this much running time (an
     // honest icon takes a few milliseconds; a large JPEG decodes in some tenths of a second), and
     // the caller waits for it this long at most (on a machine so busy that the drawing thread has
     // a quarter of a processor or less, a document this costly is refused all the same).
@@ -59,10 +59,7 @@ public:
 
     // The largest size within `width` x `height` that drawn() makes: each side at least 1, both
     // scaled down together within Image::MaximumDecodedPixels.
-    struct PixelSize {
-        int width = 0;
-        int height = 0;
-    };
+    using PixelSize = Image::PixelSize;
     static PixelSize drawnSize(int width, int height);
 
     struct Drawn {

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Format.h"
 #include "platform/foundation/String.h"
+#include "platform/network/HTTPMessage.h"
 #include "platform/network/detail/NTLM.h"
 #include "platform/system/Crypto.h"
 
@@ -20,11 +21,6 @@ namespace {
 // Keys under which a request message remembers the objects applied to it.
 const char s_serverKey = 0;
 const char s_proxyKey = 0;
-
-bool isTokenChar(char c)
-{
-    return c > 0x20 && c < 0x7F && std::string_view("()<>@,;:\\\"/[]?={}").find(c) == std::string_view::npos;
-}
 
 bool isToken68Char(char c)
 {

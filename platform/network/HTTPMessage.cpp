@@ -3,6 +3,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/String.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace CFNetwork {
@@ -303,6 +304,16 @@ std::string HTTPMessage::description() const
                                   requestMethod());
     return Foundation::format("<CFHTTPMessage %p>{status = %d}", static_cast<const void*>(this),
                               statusCode());
+}
+
+bool isTokenChar(char c)
+{
+    return c > 0x20 && c < 0x7F && std::string_view("()<>@,;:\\\"/[]?={}").find(c) == std::string_view::npos;
+}
+
+bool isToken(std::string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), isTokenChar);
 }
 
 } // namespace CFNetwork

@@ -88,4 +88,10 @@ private:
     std::string m_pending;
 };
 
+// Whether `c` may stand in an HTTP token (a method, a header field's name, an authentication
+// scheme): a visible ASCII character that is none of HTTP's separators.
+bool isTokenChar(char c);
+// Whether `text` is a token: one or more such characters.
+bool isToken(std::string_view text);
+
 } // namespace CFNetwork

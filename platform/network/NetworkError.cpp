@@ -25,7 +25,15 @@ Foundation::ErrorPtr errorForTransferFailure(int curlCode, long systemErrno, con
     case CURLE_URL_MALFORMAT:
         return networkError(ErrorDomainCFNetwork, ErrorBadURL, "bad URL", failingURL);
     case CURLE_UNSUPPORTED_PROTOCOL:
+        // http and https are always taken: of them the engine says this when the answer had no
+        // HTTP status line at all.
+        if (failingURL.starts_with("http://") || failingURL.starts_with("https://"))
+            return networkError(ErrorDomainCFNetwork, ErrorBadServerResponse,
+                                "The server's answer could not be read.", failingURL);
         return networkError(ErrorDomainCFNetwork, ErrorUnsupportedURL, "unsupported URL", failingURL);
+    case CURLE_WEIRD_SERVER_REPLY:
+        return networkError(ErrorDomainCFNetwork, ErrorBadServerResponse,
+                            "The server's answer could not be read.", failingURL);
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
         return networkError(ErrorDomainCFNetwork, ErrorCannotFindHost,

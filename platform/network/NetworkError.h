@@ -23,6 +23,7 @@ enum NetworkErrorCode : int {
     ErrorCannotConnectToHost = -1004,
     ErrorNetworkConnectionLost = -1005,
     ErrorNotConnectedToInternet = -1009,
+    ErrorBadServerResponse = -1011,
     ErrorCannotLoadFromNetwork = -2000,
     // A proxy auto-configuration script that could not be run.
     ErrorPACFileError = 3,

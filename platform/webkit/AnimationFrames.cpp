@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Format.h"
+#include "platform/webkit/Node.h"
 #include "platform/webkit/PageTurn.h"
 #include "platform/webkit/detail/ScriptBindings.h"
 #include "platform/webkit/detail/ScriptHost.h"
@@ -24,10 +25,8 @@ long long frameIndexAt(double seconds)
 } // namespace
 
 AnimationFrames::AnimationFrames(ScriptBindings& bindings)
-    : m_bindings(bindings), m_origin(Foundation::Clock::monotonic()),
-      m_timer(bindings.nativeTimer([this] { runFrame(); }, [this] { forgetAll(); }))
+    : m_bindings(bindings), m_timer(bindings.nativeTimer([this] { runFrame(); }, [this] { forgetAll(); }))
 {
-    install();
 }
 
 AnimationFrames::~AnimationFrames() = default;
@@ -35,7 +34,7 @@ AnimationFrames::~AnimationFrames() = default;
 double AnimationFrames::now() const
 {
     // Microseconds, as browsers coarsen it.
-    return std::round((Foundation::Clock::monotonic() - m_origin) * 1e6) / 1e3;
+    return std::round((Foundation::Clock::monotonic() - m_bindings.began()) * 1e6) / 1e3;
 }
 
 bool AnimationFrames::shown()
@@ -47,10 +46,7 @@ bool AnimationFrames::shown()
 void AnimationFrames::install()
 {
     duk_context* c = m_bindings.heap().context();
-    duk_push_heap_stash(c);
-    duk_push_bare_object(c);
-    m_callbacks = duk_get_heapptr(c, -1);
-    duk_put_prop_string(c, -2, "animationFrames");
+    m_callbacks = m_bindings.stashObject("animationFrames", ScriptBindings::Stashed::Bare);
     duk_pop(c);
 
     duk_push_global_object(c);
@@ -59,9 +55,9 @@ void AnimationFrames::install()
             -1, name,
             [this](duk_context* c) {
                 if (!duk_is_callable(c, 0))
-                    duk_error_raw(c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__,
-                                  "Failed to execute 'requestAnimationFrame' on 'Window': The callback "
-                                  "provided as parameter 1 is not a function.");
+                    throw DomError("TypeError",
+                                   "Failed to execute 'requestAnimationFrame' on 'Window': The callback "
+                                   "provided as parameter 1 is not a function.");
                 duk_push_int(c, request());
                 return duk_ret_t(1);
             },
@@ -87,21 +83,11 @@ void AnimationFrames::install()
         0);
     // The page's start on the wall clock, in milliseconds.
     duk_push_number(
-        c, std::round((Foundation::Clock::now() - (Foundation::Clock::monotonic() - m_origin)) * 1e6) / 1e3);
+        c,
+        std::round((Foundation::Clock::now() - (Foundation::Clock::monotonic() - m_bindings.began())) * 1e6) /
+            1e3);
     duk_put_prop_string(c, -2, "timeOrigin");
     duk_put_prop_string(c, -2, "performance");
-    duk_pop(c);
-
-    // Whether the page is shown, as its frames are.
-    duk_push_heapptr(c, m_bindings.documentPrototype());
-    m_bindings.accessor(-1, "hidden", [this](duk_context* c) {
-        duk_push_boolean(c, !shown());
-        return duk_ret_t(1);
-    });
-    m_bindings.accessor(-1, "visibilityState", [this](duk_context* c) {
-        duk_push_string(c, shown() ? "visible" : "hidden");
-        return duk_ret_t(1);
-    });
     duk_pop(c);
 }
 
@@ -166,8 +152,7 @@ void AnimationFrames::runFrame()
     const double frameTime = now();
     const double monotonic = Foundation::Clock::monotonic();
     m_lastFrame = std::max(m_lastFrame + 1, frameIndexAt(monotonic));
-    const auto turnEnds =
-        std::chrono::steady_clock::now() + m_bindings.host().settings().limits.scriptTimePerTurn;
+    const PageTurn::Share share(m_bindings.host().settings().limits.scriptTimePerTurn);
     std::vector<int> due;
     due.swap(m_waiting);
     m_running = true;
@@ -177,7 +162,7 @@ void AnimationFrames::runFrame()
             break;
         // The pages' turn is not free, or the page's timers had their time this turn: the rest
         // run at the next frame.
-        if (ran > 0 && (PageTurn::isTaken() || std::chrono::steady_clock::now() >= turnEnds))
+        if (ran > 0 && share.isOver())
             break;
         int id = due[ran];
         std::string error;

@@ -1,6 +1,5 @@
-// atob and btoa in the page's script bindings: Base64 of "binary strings" (each character one
-// byte), decoded forgivingly as browsers do (blanks ignored, the padding optional) and refused with
-// an InvalidCharacterError for what no encoder writes or a character past U+00FF.
+#include "platform/webkit/detail/Base64Bindings.h"
+
 #include "platform/foundation/Data.h"
 #include "platform/webkit/Node.h"
 #include "platform/webkit/detail/ScriptBindings.h"
@@ -47,18 +46,18 @@ std::optional<std::string> forgivingBase64(std::string_view text)
 
 } // namespace
 
-void ScriptBindings::installBase64()
+void Base64Bindings::install()
 {
-    duk_context* c = m_context;
+    duk_context* c = m_bindings.heap().context();
     duk_push_global_object(c);
-    method(
+    m_bindings.method(
         -1, "atob",
         [](duk_context* c) {
             if (duk_get_top(c) < 1)
-                duk_error_raw(
-                    c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__,
+                throw DomError(
+                    "TypeError",
                     "Failed to execute 'atob' on 'Window': 1 argument required, but only 0 present.");
-            auto bytes = forgivingBase64(stringArgument(c, 0));
+            auto bytes = forgivingBase64(ScriptBindings::stringArgument(c, 0));
             if (!bytes)
                 throw DomError(
                     "InvalidCharacterError",
@@ -78,12 +77,12 @@ void ScriptBindings::installBase64()
             return duk_ret_t(1);
         },
         DUK_VARARGS);
-    method(
+    m_bindings.method(
         -1, "btoa",
         [](duk_context* c) {
             if (duk_get_top(c) < 1)
-                duk_error_raw(
-                    c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__,
+                throw DomError(
+                    "TypeError",
                     "Failed to execute 'btoa' on 'Window': 1 argument required, but only 0 present.");
             duk_to_string(c, 0);
             std::vector<uint8_t> bytes;
@@ -95,7 +94,7 @@ void ScriptBindings::installBase64()
                                    "characters outside of the Latin1 range.");
                 bytes.push_back(uint8_t(code));
             }
-            pushString(c, Foundation::Data(std::move(bytes)).base64Encoded());
+            ScriptBindings::pushString(c, Foundation::Data(std::move(bytes)).base64Encoded());
             return duk_ret_t(1);
         },
         DUK_VARARGS);

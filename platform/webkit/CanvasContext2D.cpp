@@ -31,11 +31,12 @@ void requireArguments(duk_context* c, int count, const char* method)
 {
     int given = int(duk_get_top(c));
     if (given < count)
-        duk_error_raw(
-            c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__,
-            "Failed to execute '%s' on 'CanvasRenderingContext2D': %d argument%s required, but only %d "
-            "present.",
-            method, count, count == 1 ? "" : "s", given);
+        throw DomError(
+            "TypeError",
+            Foundation::format(
+                "Failed to execute '%s' on 'CanvasRenderingContext2D': %d argument%s required, but only %d "
+                "present.",
+                method, count, count == 1 ? "" : "s", given));
 }
 
 // Arguments of the kind a `double` the canvas says must be finite.
@@ -43,10 +44,12 @@ double finiteArgument(duk_context* c, duk_idx_t index, const char* method)
 {
     double value = duk_to_number(c, index);
     if (!std::isfinite(value))
-        duk_error_raw(c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__,
-                      "Failed to execute '%s' on 'CanvasRenderingContext2D': The provided double value is "
-                      "non-finite.",
-                      method);
+        throw DomError(
+            "TypeError",
+            Foundation::format(
+                "Failed to execute '%s' on 'CanvasRenderingContext2D': The provided double value is "
+                "non-finite.",
+                method));
     return value;
 }
 
@@ -270,6 +273,336 @@ void CanvasElements::pushStyle(duk_context* c, bool stroke)
     duk_remove(c, -2);
 }
 
+duk_ret_t CanvasElements::save(duk_context* c)
+{
+    Canvas& canvas = thisContext(c);
+    canvas.bitmap->save();
+    canvas.savedFonts.push_back(canvas.font);
+    // The styles' objects, for their getters after the restore.
+    duk_push_this(c);
+    duk_get_prop_string(c, -1, SavedStylesKey);
+    if (duk_is_array(c, -1)) {
+        duk_get_prop_string(c, -2, FillKey);
+        duk_put_prop_index(c, -2, duk_uarridx_t(duk_get_length(c, -2)));
+        duk_get_prop_string(c, -2, StrokeKey);
+        duk_put_prop_index(c, -2, duk_uarridx_t(duk_get_length(c, -2)));
+    }
+    duk_pop_2(c);
+    recount(canvas);
+    return 0;
+}
+
+duk_ret_t CanvasElements::restore(duk_context* c)
+{
+    Canvas& canvas = thisContext(c);
+    if (canvas.savedFonts.empty())
+        return 0;
+    canvas.bitmap->restore();
+    canvas.font = std::move(canvas.savedFonts.back());
+    canvas.savedFonts.pop_back();
+    duk_push_this(c);
+    duk_get_prop_string(c, -1, SavedStylesKey);
+    duk_size_t length = duk_is_array(c, -1) ? duk_get_length(c, -1) : 0;
+    if (length >= 2) {
+        duk_get_prop_index(c, -1, duk_uarridx_t(length - 1));
+        duk_put_prop_string(c, -3, StrokeKey);
+        duk_get_prop_index(c, -1, duk_uarridx_t(length - 2));
+        duk_put_prop_string(c, -3, FillKey);
+        duk_push_uint(c, duk_uint_t(length - 2));
+        duk_put_prop_string(c, -2, "length");
+    }
+    duk_pop_2(c);
+    recount(canvas);
+    return 0;
+}
+
+duk_ret_t CanvasElements::scale(duk_context* c)
+{
+    requireArguments(c, 2, "scale");
+    thisContext(c).bitmap->scale(duk_to_number(c, 0), duk_to_number(c, 1));
+    return 0;
+}
+
+duk_ret_t CanvasElements::rotate(duk_context* c)
+{
+    requireArguments(c, 1, "rotate");
+    thisContext(c).bitmap->rotate(duk_to_number(c, 0));
+    return 0;
+}
+
+duk_ret_t CanvasElements::translate(duk_context* c)
+{
+    requireArguments(c, 2, "translate");
+    thisContext(c).bitmap->translate(duk_to_number(c, 0), duk_to_number(c, 1));
+    return 0;
+}
+
+duk_ret_t CanvasElements::transform(duk_context* c)
+{
+    requireArguments(c, 6, "transform");
+    thisContext(c).bitmap->transform({duk_to_number(c, 0), duk_to_number(c, 1), duk_to_number(c, 2),
+                                      duk_to_number(c, 3), duk_to_number(c, 4), duk_to_number(c, 5)});
+    return 0;
+}
+
+duk_ret_t CanvasElements::setTransform(duk_context* c)
+{
+    Canvas& canvas = thisContext(c);
+    if (duk_get_top(c) == 0) {
+        canvas.bitmap->setTransform({});
+        return 0;
+    }
+    if (duk_get_top(c) == 1 && duk_is_object(c, 0)) {
+        // A matrix object (a DOMMatrix's fields).
+        double m[6];
+        const char* names[6] = {"a", "b", "c", "d", "e", "f"};
+        for (int i = 0; i < 6; ++i) {
+            duk_get_prop_string(c, 0, names[i]);
+            m[i] = duk_is_undefined(c, -1) ? (i == 0 || i == 3 ? 1 : 0) : duk_to_number(c, -1);
+            duk_pop(c);
+        }
+        canvas.bitmap->setTransform({m[0], m[1], m[2], m[3], m[4], m[5]});
+        return 0;
+    }
+    requireArguments(c, 6, "setTransform");
+    canvas.bitmap->setTransform({duk_to_number(c, 0), duk_to_number(c, 1), duk_to_number(c, 2),
+                                 duk_to_number(c, 3), duk_to_number(c, 4), duk_to_number(c, 5)});
+    return 0;
+}
+
+duk_ret_t CanvasElements::resetTransform(duk_context* c)
+{
+    thisContext(c).bitmap->setTransform({});
+    return 0;
+}
+
+duk_ret_t CanvasElements::setLineDash(duk_context* c)
+{
+    requireArguments(c, 1, "setLineDash");
+    if (!duk_is_object(c, 0))
+        throw DomError("TypeError",
+                       "Failed to execute 'setLineDash' on 'CanvasRenderingContext2D': The provided value "
+                       "cannot be converted to a sequence.");
+    std::vector<Float> lengths;
+    duk_size_t count = std::min<duk_size_t>(duk_get_length(c, 0), 1024);
+    for (duk_size_t i = 0; i < count; ++i) {
+        duk_get_prop_index(c, 0, duk_uarridx_t(i));
+        lengths.push_back(duk_to_number(c, -1));
+        duk_pop(c);
+    }
+    thisContext(c).bitmap->setLineDash(lengths);
+    return 0;
+}
+
+duk_ret_t CanvasElements::getLineDash(duk_context* c)
+{
+    const auto& dash = thisContext(c).bitmap->lineDash();
+    duk_push_array(c);
+    for (size_t i = 0; i < dash.size(); ++i) {
+        duk_push_number(c, dash[i]);
+        duk_put_prop_index(c, -2, duk_uarridx_t(i));
+    }
+    return 1;
+}
+
+duk_ret_t CanvasElements::getImageData(duk_context* c)
+{
+    requireArguments(c, 4, "getImageData");
+    Canvas& canvas = thisContext(c);
+    int64_t x = longArgument(c, 0), y = longArgument(c, 1);
+    int64_t width = longArgument(c, 2), height = longArgument(c, 3);
+    if (width == 0)
+        throw DomError("IndexSizeError", "Failed to execute 'getImageData' on 'CanvasRenderingContext2D': "
+                                         "The source width is 0.");
+    if (height == 0)
+        throw DomError("IndexSizeError", "Failed to execute 'getImageData' on 'CanvasRenderingContext2D': "
+                                         "The source height is 0.");
+    if (!canvas.originClean)
+        throw DomError("SecurityError", "Failed to execute 'getImageData' on 'CanvasRenderingContext2D': "
+                                        "The canvas has been tainted by cross-origin data.");
+    if (width < 0) {
+        x += width;
+        width = -width;
+    }
+    if (height < 0) {
+        y += height;
+        height = -height;
+    }
+    if (width * height > CanvasPixelLimit)
+        throw DomError("RangeError", "Out of memory at ImageData creation");
+    uint8_t* data = pushImageData(c, int(width), int(height));
+    // Only what lies on the bitmap is read; the rest stays transparent.
+    if (canvas.shown && x < canvas.bitmap->width() && y < canvas.bitmap->height() && x + width > 0 &&
+        y + height > 0)
+        canvas.bitmap->readPixels(int(x), int(y), int(width), int(height), data);
+    return 1;
+}
+
+duk_ret_t CanvasElements::putImageData(duk_context* c)
+{
+    requireArguments(c, 3, "putImageData");
+    int given = int(duk_get_top(c));
+    if (given != 3 && given != 7)
+        requireArguments(c, 7, "putImageData");
+    Canvas& canvas = thisContext(c);
+    if (!duk_is_object(c, 0))
+        throw DomError("TypeError",
+                       "Failed to execute 'putImageData' on 'CanvasRenderingContext2D': parameter 1 is not "
+                       "of type 'ImageData'.");
+    duk_get_prop_string(c, 0, "width");
+    duk_get_prop_string(c, 0, "height");
+    duk_get_prop_string(c, 0, "data");
+    int width = duk_to_int(c, -3), height = duk_to_int(c, -2);
+    duk_size_t size = 0;
+    const auto* data = static_cast<const uint8_t*>(duk_get_buffer_data(c, -1, &size));
+    if (!data || width <= 0 || height <= 0 || size < size_t(width) * size_t(height) * 4)
+        throw DomError("TypeError",
+                       "Failed to execute 'putImageData' on 'CanvasRenderingContext2D': parameter 1 is not "
+                       "of type 'ImageData'.");
+    int64_t x = longArgument(c, 1), y = longArgument(c, 2);
+    Rect dirty(0, 0, width, height);
+    if (given == 7)
+        dirty = Rect(longArgument(c, 3), longArgument(c, 4), longArgument(c, 5), longArgument(c, 6));
+    if (canvas.shown && std::llabs(x) < (int64_t(1) << 30) && std::llabs(y) < (int64_t(1) << 30))
+        canvas.bitmap->writePixels(data, width, height, int(x), int(y), dirty);
+    duk_pop_3(c);
+    drew(canvas);
+    return 0;
+}
+
+duk_ret_t CanvasElements::createImageData(duk_context* c)
+{
+    requireArguments(c, 1, "createImageData");
+    thisContext(c);
+    if (duk_is_object(c, 0)) {
+        duk_get_prop_string(c, 0, "width");
+        duk_get_prop_string(c, 0, "height");
+        int width = duk_to_int(c, -2), height = duk_to_int(c, -1);
+        if (width <= 0 || height <= 0)
+            throw DomError("IndexSizeError", "The source width is 0.");
+        pushImageData(c, width, height);
+        return 1;
+    }
+    requireArguments(c, 2, "createImageData");
+    int64_t width = std::llabs(int64_t(longArgument(c, 0))), height = std::llabs(int64_t(longArgument(c, 1)));
+    if (width == 0)
+        throw DomError("IndexSizeError", "Failed to execute 'createImageData' on "
+                                         "'CanvasRenderingContext2D': The source width is 0.");
+    if (height == 0)
+        throw DomError("IndexSizeError", "Failed to execute 'createImageData' on "
+                                         "'CanvasRenderingContext2D': The source height is 0.");
+    if (width * height > CanvasPixelLimit)
+        throw DomError("RangeError", "Out of memory at ImageData creation");
+    pushImageData(c, int(width), int(height));
+    return 1;
+}
+
+duk_ret_t CanvasElements::createLinearGradient(duk_context* c)
+{
+    requireArguments(c, 4, "createLinearGradient");
+    thisContext(c);
+    const char* m = "createLinearGradient";
+    auto gradient = CoreGraphics::CanvasGradient::linear({finiteArgument(c, 0, m), finiteArgument(c, 1, m)},
+                                                         {finiteArgument(c, 2, m), finiteArgument(c, 3, m)});
+    size_t bytes = gradient->memoryBytes();
+    pushPaint(c, Paint{std::move(gradient), true, bytes}, m_gradientProto);
+    return 1;
+}
+
+duk_ret_t CanvasElements::createRadialGradient(duk_context* c)
+{
+    requireArguments(c, 6, "createRadialGradient");
+    thisContext(c);
+    const char* m = "createRadialGradient";
+    double v[6];
+    for (int i = 0; i < 6; ++i)
+        v[i] = finiteArgument(c, i, m);
+    if (v[2] < 0 || v[5] < 0)
+        throw DomError("IndexSizeError",
+                       Foundation::format("Failed to execute 'createRadialGradient' on "
+                                          "'CanvasRenderingContext2D': The %s radius provided (%g) is "
+                                          "negative.",
+                                          v[2] < 0 ? "r0" : "r1", v[2] < 0 ? v[2] : v[5]));
+    auto gradient = CoreGraphics::CanvasGradient::radial({v[0], v[1]}, v[2], {v[3], v[4]}, v[5]);
+    size_t bytes = gradient->memoryBytes();
+    pushPaint(c, Paint{std::move(gradient), true, bytes}, m_gradientProto);
+    return 1;
+}
+
+duk_ret_t CanvasElements::createPattern(duk_context* c)
+{
+    requireArguments(c, 2, "createPattern");
+    thisContext(c);
+    Source source = sourceAt(c, 0);
+    using Repetition = CoreGraphics::CanvasPattern::Repetition;
+    std::string word = duk_is_null(c, 1) ? "" : ScriptBindings::stringArgument(c, 1);
+    Repetition repetition = Repetition::Repeat;
+    if (word == "repeat-x")
+        repetition = Repetition::RepeatX;
+    else if (word == "repeat-y")
+        repetition = Repetition::RepeatY;
+    else if (word == "no-repeat")
+        repetition = Repetition::NoRepeat;
+    else if (!word.empty() && word != "repeat")
+        throw DomError("SyntaxError", "Failed to execute 'createPattern' on 'CanvasRenderingContext2D': "
+                                      "The provided type ('" +
+                                          word +
+                                          "') is not one of 'repeat', 'no-repeat', 'repeat-x', or "
+                                          "'repeat-y'.");
+    if (!source.image && !source.canvas) {
+        duk_push_null(c);
+        return 1;
+    }
+    // A canvas is taken as it shows now: its copy is the pattern's own.
+    auto pattern = std::make_shared<CoreGraphics::CanvasPattern>(CoreGraphics::CanvasPattern{
+        source.image ? *source.image : source.canvas->bitmap->image(), repetition});
+    size_t bytes = source.image ? 0 : size_t(pattern->image.width()) * size_t(pattern->image.height()) * 4;
+    pushPaint(c,
+              Paint{std::shared_ptr<const CoreGraphics::CanvasPattern>(std::move(pattern)),
+                    source.originClean, bytes},
+              m_patternProto);
+    return 1;
+}
+
+const ScriptBindings::MemberMethodOf<CanvasElements> CanvasElements::StateMethods[] = {
+    {"save", 0, &CanvasElements::save},
+    {"restore", 0, &CanvasElements::restore},
+    {"scale", DUK_VARARGS, &CanvasElements::scale},
+    {"rotate", DUK_VARARGS, &CanvasElements::rotate},
+    {"translate", DUK_VARARGS, &CanvasElements::translate},
+    {"transform", DUK_VARARGS, &CanvasElements::transform},
+    {"setTransform", DUK_VARARGS, &CanvasElements::setTransform},
+    {"resetTransform", 0, &CanvasElements::resetTransform},
+    {"setLineDash", DUK_VARARGS, &CanvasElements::setLineDash},
+    {"getLineDash", 0, &CanvasElements::getLineDash},
+};
+
+const ScriptBindings::MemberMethodOf<CanvasElements> CanvasElements::PixelMethods[] = {
+    {"getImageData", DUK_VARARGS, &CanvasElements::getImageData},
+    {"putImageData", DUK_VARARGS, &CanvasElements::putImageData},
+    {"createImageData", DUK_VARARGS, &CanvasElements::createImageData},
+    {"createLinearGradient", DUK_VARARGS, &CanvasElements::createLinearGradient},
+    {"createRadialGradient", DUK_VARARGS, &CanvasElements::createRadialGradient},
+    {"createPattern", DUK_VARARGS, &CanvasElements::createPattern},
+};
+
+duk_ret_t CanvasElements::setShadowColor(duk_context* c)
+{
+    if (auto color = detail::parseCssColor(ScriptBindings::stringArgument(c, 0)))
+        thisContext(c).bitmap->setShadowColor(*color);
+    return 0;
+}
+
+duk_ret_t CanvasElements::setFont(duk_context* c)
+{
+    Canvas& canvas = thisContext(c);
+    if (auto font = parseCanvasFont(ScriptBindings::stringArgument(c, 0))) {
+        canvas.bitmap->setFont(font->font);
+        canvas.font = std::move(font->text);
+    }
+    return 0;
+}
+
 void CanvasElements::installContextState()
 {
     duk_context* c = m_bindings.heap().context();
@@ -325,6 +658,13 @@ void CanvasElements::installContextState()
                 return duk_ret_t(0);
             });
     }
+    installContextWords();
+    m_bindings.methods(*this, StateMethods);
+    duk_pop(c);
+}
+
+void CanvasElements::installContextWords()
+{
     // Words: an unknown one is ignored.
     auto word = [this](const char* name, auto table, auto get, auto set) {
         m_bindings.accessor(
@@ -360,25 +700,14 @@ void CanvasElements::installContextState()
             ScriptBindings::pushString(c, serializeColor(thisContext(c).bitmap->shadowColor()));
             return duk_ret_t(1);
         },
-        [this](duk_context* c) {
-            if (auto color = detail::parseCssColor(ScriptBindings::stringArgument(c, 0)))
-                thisContext(c).bitmap->setShadowColor(*color);
-            return duk_ret_t(0);
-        });
+        [this](duk_context* c) { return setShadowColor(c); });
     m_bindings.accessor(
         -1, "font",
         [this](duk_context* c) {
             ScriptBindings::pushString(c, thisContext(c).font);
             return duk_ret_t(1);
         },
-        [this](duk_context* c) {
-            Canvas& canvas = thisContext(c);
-            if (auto font = parseCanvasFont(ScriptBindings::stringArgument(c, 0))) {
-                canvas.bitmap->setFont(font->font);
-                canvas.font = std::move(font->text);
-            }
-            return duk_ret_t(0);
-        });
+        [this](duk_context* c) { return setFont(c); });
     for (const char* name : {"imageSmoothingEnabled", "webkitImageSmoothingEnabled"}) {
         m_bindings.accessor(
             -1, name,
@@ -395,134 +724,97 @@ void CanvasElements::installContextState()
         duk_push_string(c, "ltr");
         return duk_ret_t(1);
     });
-    m_bindings.methods({
-        {"save", 0,
-         [this](duk_context* c) {
-             Canvas& canvas = thisContext(c);
-             canvas.bitmap->save();
-             canvas.savedFonts.push_back(canvas.font);
-             // The styles' objects, for their getters after the restore.
-             duk_push_this(c);
-             duk_get_prop_string(c, -1, SavedStylesKey);
-             if (duk_is_array(c, -1)) {
-                 duk_get_prop_string(c, -2, FillKey);
-                 duk_put_prop_index(c, -2, duk_uarridx_t(duk_get_length(c, -2)));
-                 duk_get_prop_string(c, -2, StrokeKey);
-                 duk_put_prop_index(c, -2, duk_uarridx_t(duk_get_length(c, -2)));
-             }
-             duk_pop_2(c);
-             recount(canvas);
-             return duk_ret_t(0);
-         }},
-        {"restore", 0,
-         [this](duk_context* c) {
-             Canvas& canvas = thisContext(c);
-             if (canvas.savedFonts.empty())
-                 return duk_ret_t(0);
-             canvas.bitmap->restore();
-             canvas.font = std::move(canvas.savedFonts.back());
-             canvas.savedFonts.pop_back();
-             duk_push_this(c);
-             duk_get_prop_string(c, -1, SavedStylesKey);
-             duk_size_t length = duk_is_array(c, -1) ? duk_get_length(c, -1) : 0;
-             if (length >= 2) {
-                 duk_get_prop_index(c, -1, duk_uarridx_t(length - 1));
-                 duk_put_prop_string(c, -3, StrokeKey);
-                 duk_get_prop_index(c, -1, duk_uarridx_t(length - 2));
-                 duk_put_prop_string(c, -3, FillKey);
-                 duk_push_uint(c, duk_uint_t(length - 2));
-                 duk_put_prop_string(c, -2, "length");
-             }
-             duk_pop_2(c);
-             recount(canvas);
-             return duk_ret_t(0);
-         }},
-        {"scale", DUK_VARARGS,
-         [this](duk_context* c) {
-             requireArguments(c, 2, "scale");
-             thisContext(c).bitmap->scale(duk_to_number(c, 0), duk_to_number(c, 1));
-             return duk_ret_t(0);
-         }},
-        {"rotate", DUK_VARARGS,
-         [this](duk_context* c) {
-             requireArguments(c, 1, "rotate");
-             thisContext(c).bitmap->rotate(duk_to_number(c, 0));
-             return duk_ret_t(0);
-         }},
-        {"translate", DUK_VARARGS,
-         [this](duk_context* c) {
-             requireArguments(c, 2, "translate");
-             thisContext(c).bitmap->translate(duk_to_number(c, 0), duk_to_number(c, 1));
-             return duk_ret_t(0);
-         }},
-        {"transform", DUK_VARARGS,
-         [this](duk_context* c) {
-             requireArguments(c, 6, "transform");
-             thisContext(c).bitmap->transform({duk_to_number(c, 0), duk_to_number(c, 1), duk_to_number(c, 2),
-                                               duk_to_number(c, 3), duk_to_number(c, 4),
-                                               duk_to_number(c, 5)});
-             return duk_ret_t(0);
-         }},
-        {"setTransform", DUK_VARARGS,
-         [this](duk_context* c) {
-             Canvas& canvas = thisContext(c);
-             if (duk_get_top(c) == 0) {
-                 canvas.bitmap->setTransform({});
-                 return duk_ret_t(0);
-             }
-             if (duk_get_top(c) == 1 && duk_is_object(c, 0)) {
-                 // A matrix object (a DOMMatrix's fields).
-                 double m[6];
-                 const char* names[6] = {"a", "b", "c", "d", "e", "f"};
-                 for (int i = 0; i < 6; ++i) {
-                     duk_get_prop_string(c, 0, names[i]);
-                     m[i] = duk_is_undefined(c, -1) ? (i == 0 || i == 3 ? 1 : 0) : duk_to_number(c, -1);
-                     duk_pop(c);
-                 }
-                 canvas.bitmap->setTransform({m[0], m[1], m[2], m[3], m[4], m[5]});
-                 return duk_ret_t(0);
-             }
-             requireArguments(c, 6, "setTransform");
-             canvas.bitmap->setTransform({duk_to_number(c, 0), duk_to_number(c, 1), duk_to_number(c, 2),
-                                          duk_to_number(c, 3), duk_to_number(c, 4), duk_to_number(c, 5)});
-             return duk_ret_t(0);
-         }},
-        {"resetTransform", 0,
-         [this](duk_context* c) {
-             thisContext(c).bitmap->setTransform({});
-             return duk_ret_t(0);
-         }},
-        {"setLineDash", DUK_VARARGS,
-         [this](duk_context* c) {
-             requireArguments(c, 1, "setLineDash");
-             if (!duk_is_object(c, 0))
-                 duk_error_raw(
-                     c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__,
-                     "Failed to execute 'setLineDash' on 'CanvasRenderingContext2D': The provided value "
-                     "cannot be converted to a sequence.");
-             std::vector<Float> lengths;
-             duk_size_t count = std::min<duk_size_t>(duk_get_length(c, 0), 1024);
-             for (duk_size_t i = 0; i < count; ++i) {
-                 duk_get_prop_index(c, 0, duk_uarridx_t(i));
-                 lengths.push_back(duk_to_number(c, -1));
-                 duk_pop(c);
-             }
-             thisContext(c).bitmap->setLineDash(lengths);
-             return duk_ret_t(0);
-         }},
-        {"getLineDash", 0,
-         [this](duk_context* c) {
-             const auto& dash = thisContext(c).bitmap->lineDash();
-             duk_push_array(c);
-             for (size_t i = 0; i < dash.size(); ++i) {
-                 duk_push_number(c, dash[i]);
-                 duk_put_prop_index(c, -2, duk_uarridx_t(i));
-             }
-             return duk_ret_t(1);
-         }},
-    });
-    duk_pop(c);
 }
+
+duk_ret_t CanvasElements::isPointInPath(duk_context* c)
+{
+    requireArguments(c, 2, "isPointInPath");
+    duk_push_boolean(c, thisContext(c).bitmap->isPointInPath({duk_to_number(c, 0), duk_to_number(c, 1)},
+                                                             fillRuleAt(c, 2)));
+    return 1;
+}
+
+duk_ret_t CanvasElements::isPointInStroke(duk_context* c)
+{
+    requireArguments(c, 2, "isPointInStroke");
+    duk_push_boolean(c, thisContext(c).bitmap->isPointInStroke({duk_to_number(c, 0), duk_to_number(c, 1)}));
+    return 1;
+}
+
+duk_ret_t CanvasElements::clip(duk_context* c)
+{
+    Canvas& canvas = thisContext(c);
+    canvas.bitmap->clip(fillRuleAt(c, 0));
+    return 0;
+}
+
+duk_ret_t CanvasElements::measureText(duk_context* c)
+{
+    requireArguments(c, 1, "measureText");
+    auto metrics = thisContext(c).bitmap->measureText(ScriptBindings::stringArgument(c, 0));
+    duk_push_object(c);
+    const std::pair<const char*, Float> values[] = {
+        {"width", metrics.width},
+        {"actualBoundingBoxLeft", metrics.actualBoundingBoxLeft},
+        {"actualBoundingBoxRight", metrics.actualBoundingBoxRight},
+        {"actualBoundingBoxAscent", metrics.actualBoundingBoxAscent},
+        {"actualBoundingBoxDescent", metrics.actualBoundingBoxDescent},
+        {"fontBoundingBoxAscent", metrics.fontBoundingBoxAscent},
+        {"fontBoundingBoxDescent", metrics.fontBoundingBoxDescent},
+    };
+    for (const auto& [name, value] : values) {
+        duk_push_number(c, value);
+        duk_put_prop_string(c, -2, name);
+    }
+    return 1;
+}
+
+duk_ret_t CanvasElements::drawImage(duk_context* c)
+{
+    int given = int(duk_get_top(c));
+    if (given != 3 && given != 5 && given != 9)
+        throw DomError("TypeError",
+                       Foundation::format(
+                           "Failed to execute 'drawImage' on 'CanvasRenderingContext2D': Valid arities are: "
+                           "[3, 5, 9], but %d arguments provided.",
+                           given));
+    Canvas& canvas = thisContext(c);
+    Source source = sourceAt(c, 0);
+    if (!source.image && !source.canvas)
+        return 0;
+    double n[8];
+    for (int i = 1; i < given; ++i)
+        n[i - 1] = duk_to_number(c, i);
+    Float w = source.width, h = source.height;
+    Rect from(0, 0, w, h), to;
+    if (given == 3)
+        to = Rect(n[0], n[1], w, h);
+    else if (given == 5)
+        to = Rect(n[0], n[1], n[2], n[3]);
+    else {
+        from = Rect(n[0], n[1], n[2], n[3]);
+        to = Rect(n[4], n[5], n[6], n[7]);
+    }
+    if (!source.originClean)
+        canvas.originClean = false;
+    if (source.image)
+        canvas.bitmap->drawImage(*source.image, from, to);
+    else
+        canvas.bitmap->drawCanvas(*source.canvas->bitmap, from, to);
+    drew(canvas);
+    return 0;
+}
+
+const ScriptBindings::MemberMethodOf<CanvasElements> CanvasElements::PathTestMethods[] = {
+    {"isPointInPath", DUK_VARARGS, &CanvasElements::isPointInPath},
+    {"isPointInStroke", DUK_VARARGS, &CanvasElements::isPointInStroke},
+    {"clip", DUK_VARARGS, &CanvasElements::clip},
+};
+
+const ScriptBindings::MemberMethodOf<CanvasElements> CanvasElements::MeasureAndImageMethods[] = {
+    {"measureText", DUK_VARARGS, &CanvasElements::measureText},
+    {"drawImage", DUK_VARARGS, &CanvasElements::drawImage},
+};
 
 void CanvasElements::installPaths()
 {
@@ -610,27 +902,8 @@ void CanvasElements::installPaths()
                  b.rect({duk_to_number(c, 0), duk_to_number(c, 1), duk_to_number(c, 2), duk_to_number(c, 3)});
              });
          }},
-        {"isPointInPath", DUK_VARARGS,
-         [this](duk_context* c) {
-             requireArguments(c, 2, "isPointInPath");
-             duk_push_boolean(c, thisContext(c).bitmap->isPointInPath(
-                                     {duk_to_number(c, 0), duk_to_number(c, 1)}, fillRuleAt(c, 2)));
-             return duk_ret_t(1);
-         }},
-        {"isPointInStroke", DUK_VARARGS,
-         [this](duk_context* c) {
-             requireArguments(c, 2, "isPointInStroke");
-             duk_push_boolean(
-                 c, thisContext(c).bitmap->isPointInStroke({duk_to_number(c, 0), duk_to_number(c, 1)}));
-             return duk_ret_t(1);
-         }},
-        {"clip", DUK_VARARGS,
-         [this](duk_context* c) {
-             Canvas& canvas = thisContext(c);
-             canvas.bitmap->clip(fillRuleAt(c, 0));
-             return duk_ret_t(0);
-         }},
     });
+    m_bindings.methods(*this, PathTestMethods);
     duk_pop(c);
 }
 
@@ -681,62 +954,8 @@ void CanvasElements::installDrawing()
         {"stroke", DUK_VARARGS, [draw](duk_context* c) { return draw(c, [](Canvas2D& b) { b.stroke(); }); }},
         {"fillText", DUK_VARARGS, [text](duk_context* c) { return text(c, false); }},
         {"strokeText", DUK_VARARGS, [text](duk_context* c) { return text(c, true); }},
-        {"measureText", DUK_VARARGS,
-         [this](duk_context* c) {
-             requireArguments(c, 1, "measureText");
-             auto metrics = thisContext(c).bitmap->measureText(ScriptBindings::stringArgument(c, 0));
-             duk_push_object(c);
-             const std::pair<const char*, Float> values[] = {
-                 {"width", metrics.width},
-                 {"actualBoundingBoxLeft", metrics.actualBoundingBoxLeft},
-                 {"actualBoundingBoxRight", metrics.actualBoundingBoxRight},
-                 {"actualBoundingBoxAscent", metrics.actualBoundingBoxAscent},
-                 {"actualBoundingBoxDescent", metrics.actualBoundingBoxDescent},
-                 {"fontBoundingBoxAscent", metrics.fontBoundingBoxAscent},
-                 {"fontBoundingBoxDescent", metrics.fontBoundingBoxDescent},
-             };
-             for (const auto& [name, value] : values) {
-                 duk_push_number(c, value);
-                 duk_put_prop_string(c, -2, name);
-             }
-             return duk_ret_t(1);
-         }},
-        {"drawImage", DUK_VARARGS,
-         [this](duk_context* c) {
-             int given = int(duk_get_top(c));
-             if (given != 3 && given != 5 && given != 9)
-                 duk_error_raw(
-                     c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__,
-                     "Failed to execute 'drawImage' on 'CanvasRenderingContext2D': Valid arities are: "
-                     "[3, 5, 9], but %d arguments provided.",
-                     given);
-             Canvas& canvas = thisContext(c);
-             Source source = sourceAt(c, 0);
-             if (!source.image && !source.canvas)
-                 return duk_ret_t(0);
-             double n[8];
-             for (int i = 1; i < given; ++i)
-                 n[i - 1] = duk_to_number(c, i);
-             Float w = source.width, h = source.height;
-             Rect from(0, 0, w, h), to;
-             if (given == 3)
-                 to = Rect(n[0], n[1], w, h);
-             else if (given == 5)
-                 to = Rect(n[0], n[1], n[2], n[3]);
-             else {
-                 from = Rect(n[0], n[1], n[2], n[3]);
-                 to = Rect(n[4], n[5], n[6], n[7]);
-             }
-             if (!source.originClean)
-                 canvas.originClean = false;
-             if (source.image)
-                 canvas.bitmap->drawImage(*source.image, from, to);
-             else
-                 canvas.bitmap->drawCanvas(*source.canvas->bitmap, from, to);
-             drew(canvas);
-             return duk_ret_t(0);
-         }},
     });
+    m_bindings.methods(*this, MeasureAndImageMethods);
     duk_pop(c);
 }
 
@@ -744,173 +963,7 @@ void CanvasElements::installPixels()
 {
     duk_context* c = m_bindings.heap().context();
     duk_push_heapptr(c, m_contextProto);
-    m_bindings.methods({
-        {"getImageData", DUK_VARARGS,
-         [this](duk_context* c) {
-             requireArguments(c, 4, "getImageData");
-             Canvas& canvas = thisContext(c);
-             int64_t x = longArgument(c, 0), y = longArgument(c, 1);
-             int64_t width = longArgument(c, 2), height = longArgument(c, 3);
-             if (width == 0)
-                 throw DomError("IndexSizeError",
-                                "Failed to execute 'getImageData' on 'CanvasRenderingContext2D': "
-                                "The source width is 0.");
-             if (height == 0)
-                 throw DomError("IndexSizeError",
-                                "Failed to execute 'getImageData' on 'CanvasRenderingContext2D': "
-                                "The source height is 0.");
-             if (!canvas.originClean)
-                 throw DomError("SecurityError",
-                                "Failed to execute 'getImageData' on 'CanvasRenderingContext2D': "
-                                "The canvas has been tainted by cross-origin data.");
-             if (width < 0) {
-                 x += width;
-                 width = -width;
-             }
-             if (height < 0) {
-                 y += height;
-                 height = -height;
-             }
-             if (width * height > CanvasPixelLimit)
-                 duk_error_raw(c, DUK_ERR_RANGE_ERROR, __FILE__, __LINE__,
-                               "Out of memory at ImageData creation");
-             uint8_t* data = pushImageData(c, int(width), int(height));
-             // Only what lies on the bitmap is read; the rest stays transparent.
-             if (canvas.shown && x < canvas.bitmap->width() && y < canvas.bitmap->height() && x + width > 0 &&
-                 y + height > 0)
-                 canvas.bitmap->readPixels(int(x), int(y), int(width), int(height), data);
-             return duk_ret_t(1);
-         }},
-        {"putImageData", DUK_VARARGS,
-         [this](duk_context* c) {
-             requireArguments(c, 3, "putImageData");
-             int given = int(duk_get_top(c));
-             if (given != 3 && given != 7)
-                 requireArguments(c, 7, "putImageData");
-             Canvas& canvas = thisContext(c);
-             if (!duk_is_object(c, 0))
-                 duk_error_raw(
-                     c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__,
-                     "Failed to execute 'putImageData' on 'CanvasRenderingContext2D': parameter 1 is not "
-                     "of type 'ImageData'.");
-             duk_get_prop_string(c, 0, "width");
-             duk_get_prop_string(c, 0, "height");
-             duk_get_prop_string(c, 0, "data");
-             int width = duk_to_int(c, -3), height = duk_to_int(c, -2);
-             duk_size_t size = 0;
-             const auto* data = static_cast<const uint8_t*>(duk_get_buffer_data(c, -1, &size));
-             if (!data || width <= 0 || height <= 0 || size < size_t(width) * size_t(height) * 4)
-                 duk_error_raw(
-                     c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__,
-                     "Failed to execute 'putImageData' on 'CanvasRenderingContext2D': parameter 1 is not "
-                     "of type 'ImageData'.");
-             int64_t x = longArgument(c, 1), y = longArgument(c, 2);
-             Rect dirty(0, 0, width, height);
-             if (given == 7)
-                 dirty = Rect(longArgument(c, 3), longArgument(c, 4), longArgument(c, 5), longArgument(c, 6));
-             if (canvas.shown && std::llabs(x) < (int64_t(1) << 30) && std::llabs(y) < (int64_t(1) << 30))
-                 canvas.bitmap->writePixels(data, width, height, int(x), int(y), dirty);
-             duk_pop_3(c);
-             drew(canvas);
-             return duk_ret_t(0);
-         }},
-        {"createImageData", DUK_VARARGS,
-         [this](duk_context* c) {
-             requireArguments(c, 1, "createImageData");
-             thisContext(c);
-             if (duk_is_object(c, 0)) {
-                 duk_get_prop_string(c, 0, "width");
-                 duk_get_prop_string(c, 0, "height");
-                 int width = duk_to_int(c, -2), height = duk_to_int(c, -1);
-                 if (width <= 0 || height <= 0)
-                     throw DomError("IndexSizeError", "The source width is 0.");
-                 pushImageData(c, width, height);
-                 return duk_ret_t(1);
-             }
-             requireArguments(c, 2, "createImageData");
-             int64_t width = std::llabs(int64_t(longArgument(c, 0))),
-                     height = std::llabs(int64_t(longArgument(c, 1)));
-             if (width == 0)
-                 throw DomError("IndexSizeError", "Failed to execute 'createImageData' on "
-                                                  "'CanvasRenderingContext2D': The source width is 0.");
-             if (height == 0)
-                 throw DomError("IndexSizeError", "Failed to execute 'createImageData' on "
-                                                  "'CanvasRenderingContext2D': The source height is 0.");
-             if (width * height > CanvasPixelLimit)
-                 duk_error_raw(c, DUK_ERR_RANGE_ERROR, __FILE__, __LINE__,
-                               "Out of memory at ImageData creation");
-             pushImageData(c, int(width), int(height));
-             return duk_ret_t(1);
-         }},
-        {"createLinearGradient", DUK_VARARGS,
-         [this](duk_context* c) {
-             requireArguments(c, 4, "createLinearGradient");
-             thisContext(c);
-             const char* m = "createLinearGradient";
-             auto gradient =
-                 CoreGraphics::CanvasGradient::linear({finiteArgument(c, 0, m), finiteArgument(c, 1, m)},
-                                                      {finiteArgument(c, 2, m), finiteArgument(c, 3, m)});
-             size_t bytes = gradient->memoryBytes();
-             pushPaint(c, Paint{std::move(gradient), true, bytes}, m_gradientProto);
-             return duk_ret_t(1);
-         }},
-        {"createRadialGradient", DUK_VARARGS,
-         [this](duk_context* c) {
-             requireArguments(c, 6, "createRadialGradient");
-             thisContext(c);
-             const char* m = "createRadialGradient";
-             double v[6];
-             for (int i = 0; i < 6; ++i)
-                 v[i] = finiteArgument(c, i, m);
-             if (v[2] < 0 || v[5] < 0)
-                 throw DomError(
-                     "IndexSizeError",
-                     Foundation::format("Failed to execute 'createRadialGradient' on "
-                                        "'CanvasRenderingContext2D': The %s radius provided (%g) is "
-                                        "negative.",
-                                        v[2] < 0 ? "r0" : "r1", v[2] < 0 ? v[2] : v[5]));
-             auto gradient = CoreGraphics::CanvasGradient::radial({v[0], v[1]}, v[2], {v[3], v[4]}, v[5]);
-             size_t bytes = gradient->memoryBytes();
-             pushPaint(c, Paint{std::move(gradient), true, bytes}, m_gradientProto);
-             return duk_ret_t(1);
-         }},
-        {"createPattern", DUK_VARARGS,
-         [this](duk_context* c) {
-             requireArguments(c, 2, "createPattern");
-             thisContext(c);
-             Source source = sourceAt(c, 0);
-             using Repetition = CoreGraphics::CanvasPattern::Repetition;
-             std::string word = duk_is_null(c, 1) ? "" : ScriptBindings::stringArgument(c, 1);
-             Repetition repetition = Repetition::Repeat;
-             if (word == "repeat-x")
-                 repetition = Repetition::RepeatX;
-             else if (word == "repeat-y")
-                 repetition = Repetition::RepeatY;
-             else if (word == "no-repeat")
-                 repetition = Repetition::NoRepeat;
-             else if (!word.empty() && word != "repeat")
-                 throw DomError("SyntaxError",
-                                "Failed to execute 'createPattern' on 'CanvasRenderingContext2D': "
-                                "The provided type ('" +
-                                    word +
-                                    "') is not one of 'repeat', 'no-repeat', 'repeat-x', or "
-                                    "'repeat-y'.");
-             if (!source.image && !source.canvas) {
-                 duk_push_null(c);
-                 return duk_ret_t(1);
-             }
-             // A canvas is taken as it shows now: its copy is the pattern's own.
-             auto pattern = std::make_shared<CoreGraphics::CanvasPattern>(CoreGraphics::CanvasPattern{
-                 source.image ? *source.image : source.canvas->bitmap->image(), repetition});
-             size_t bytes =
-                 source.image ? 0 : size_t(pattern->image.width()) * size_t(pattern->image.height()) * 4;
-             pushPaint(c,
-                       Paint{std::shared_ptr<const CoreGraphics::CanvasPattern>(std::move(pattern)),
-                             source.originClean, bytes},
-                       m_patternProto);
-             return duk_ret_t(1);
-         }},
-    });
+    m_bindings.methods(*this, PixelMethods);
     duk_pop(c);
 }
 

@@ -51,7 +51,7 @@ int imageDataSide(duk_context* c, duk_idx_t index, const char* what)
 {
     double value = duk_to_number(c, index);
     if (!std::isfinite(value))
-        duk_error_raw(c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "The %s is not a finite number.", what);
+        throw DomError("TypeError", Foundation::format("The %s is not a finite number.", what));
     value = std::trunc(std::fabs(value));
     if (value == 0)
         throw DomError("IndexSizeError", Foundation::format("The %s is 0.", what));
@@ -73,20 +73,23 @@ CanvasSize canvasSizeOf(const Element& canvas)
 
 CanvasElements::CanvasElements(ScriptBindings& bindings) : m_bindings(bindings)
 {
-    duk_context* c = bindings.heap().context();
-    duk_push_heap_stash(c);
-    auto keep = [&](const char* name) {
-        duk_push_object(c);
-        void* object = duk_get_heapptr(c, -1);
-        duk_put_prop_string(c, -2, name);
-        return object;
-    };
-    m_contextProto = keep("canvasContextProto");
-    m_gradientProto = keep("canvasGradientProto");
-    m_patternProto = keep("canvasPatternProto");
-    m_imageDataProto = keep("imageDataProto");
+    // What the canvases keep counts against the page's budget with its heap.
+    bindings.heap().countAlso(memoryBytes());
+}
+
+void CanvasElements::install()
+{
+    duk_context* c = m_bindings.heap().context();
+    for (auto [kept, name] :
+         {std::pair{&m_contextProto, "canvasContextProto"},
+          std::pair{&m_gradientProto, "canvasGradientProto"},
+          std::pair{&m_patternProto, "canvasPatternProto"}, std::pair{&m_imageDataProto, "imageDataProto"}}) {
+        *kept = m_bindings.stashObject(name);
+        duk_pop(c);
+    }
     // A gradient's or pattern's object going frees what it kept.
-    bindings.heap().pushFunction(
+    duk_push_heap_stash(c);
+    m_bindings.heap().pushFunction(
         [this](duk_context* c) {
             duk_get_prop_string(c, 0, PaintKey);
             auto id = uint32_t(duk_get_uint(c, -1));
@@ -102,7 +105,6 @@ CanvasElements::CanvasElements(ScriptBindings& bindings) : m_bindings(bindings)
     installElement();
     installContext();
     installImageData();
-    installImageFacts();
 }
 
 CanvasElements::~CanvasElements() = default;
@@ -111,7 +113,7 @@ Element& CanvasElements::thisCanvas(duk_context* c)
 {
     Element& element = m_bindings.thisElement(c);
     if (!element.hasTag("canvas"))
-        duk_error_raw(c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "Illegal invocation");
+        throw DomError("TypeError", "Illegal invocation");
     return element;
 }
 
@@ -141,7 +143,7 @@ CanvasElements::Canvas& CanvasElements::thisContext(duk_context* c)
     Node* node = m_bindings.nodeAt(-1);
     duk_pop_2(c);
     if (!node || !node->isElement())
-        duk_error_raw(c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "Illegal invocation");
+        throw DomError("TypeError", "Illegal invocation");
     return canvasOf(static_cast<Element&>(*node));
 }
 
@@ -297,6 +299,79 @@ void CanvasElements::pushContext(duk_context* c, duk_idx_t wrapper, Canvas& canv
     duk_put_prop_string(c, wrapper, ContextKey);
 }
 
+duk_ret_t CanvasElements::getContext(duk_context* c)
+{
+    Element& element = thisCanvas(c);
+    std::string kind = ScriptBindings::stringArgument(c, 0);
+    if (kind != "2d") {
+        duk_push_null(c);
+        return 1;
+    }
+    Canvas& canvas = canvasOf(element);
+    CanvasSize size = canvasSizeOf(element);
+    if (int64_t(size.width) * int64_t(size.height) > CanvasPixelLimit) {
+        logOnce(m_loggedTooLarge,
+                Foundation::format("Page: a canvas of %dx%d pixels gets no context: past the bound of "
+                                   "%lld pixels (further ones on this page are not logged)",
+                                   size.width, size.height, (long long)CanvasPixelLimit));
+        duk_push_null(c);
+        return 1;
+    }
+    if (size.width != canvas.size.width || size.height != canvas.size.height) {
+        canvas.size = size;
+        canvas.bitmap.reset(); // its size was set as an attribute: made again below
+    }
+    prune();
+    duk_push_this(c);
+    pushContext(c, -1, canvas);
+    return 1;
+}
+
+duk_ret_t CanvasElements::toDataURL(duk_context* c)
+{
+    Element& element = thisCanvas(c);
+    Canvas& canvas = canvasOf(element);
+    if (!canvas.originClean)
+        throw DomError("SecurityError", "Failed to execute 'toDataURL' on 'HTMLCanvasElement': Tainted "
+                                        "canvases may not be exported.");
+    CanvasSize size = canvasSizeOf(element);
+    int64_t pixels = int64_t(size.width) * int64_t(size.height);
+    if (pixels == 0 || pixels > CanvasPixelLimit) {
+        duk_push_string(c, "data:,");
+        return 1;
+    }
+    std::optional<CoreGraphics::Image> image;
+    if (canvas.shown && canvas.bitmap && canvas.size.width == size.width && canvas.size.height == size.height)
+        image = canvas.bitmap->image();
+    else
+        image = CoreGraphics::Image::fromPixels(size.width, size.height,
+                                                std::vector<uint32_t>(size_t(pixels)), true);
+    std::string type = duk_is_undefined(c, 0)
+                           ? "image/png"
+                           : Foundation::asciiLowercase(ScriptBindings::stringArgument(c, 0));
+    std::optional<Foundation::Data> bytes;
+    if (type == "image/jpeg" && image) {
+        double quality = duk_is_number(c, 1) ? duk_get_number(c, 1) : 0.92;
+        if (!(quality >= 0 && quality <= 1))
+            quality = 0.92;
+        bytes = image->jpegData(quality);
+    } else if (image) {
+        type = "image/png";
+        bytes = image->pngData();
+    }
+    if (!bytes) {
+        duk_push_string(c, "data:,");
+        return 1;
+    }
+    ScriptBindings::pushString(c, "data:" + type + ";base64," + bytes->base64Encoded());
+    return 1;
+}
+
+const ScriptBindings::MemberMethodOf<CanvasElements> CanvasElements::CanvasMethods[] = {
+    {"getContext", 2, &CanvasElements::getContext},
+    {"toDataURL", 2, &CanvasElements::toDataURL},
+};
+
 void CanvasElements::installElement()
 {
     duk_context* c = m_bindings.heap().context();
@@ -334,77 +409,7 @@ void CanvasElements::installElement()
                 return duk_ret_t(0);
             });
     }
-    m_bindings.methods({
-        {"getContext", 2,
-         [this](duk_context* c) {
-             Element& element = thisCanvas(c);
-             std::string kind = ScriptBindings::stringArgument(c, 0);
-             if (kind != "2d") {
-                 duk_push_null(c);
-                 return duk_ret_t(1);
-             }
-             Canvas& canvas = canvasOf(element);
-             CanvasSize size = canvasSizeOf(element);
-             if (int64_t(size.width) * int64_t(size.height) > CanvasPixelLimit) {
-                 logOnce(
-                     m_loggedTooLarge,
-                     Foundation::format("Page: a canvas of %dx%d pixels gets no context: past the bound of "
-                                        "%lld pixels (further ones on this page are not logged)",
-                                        size.width, size.height, (long long)CanvasPixelLimit));
-                 duk_push_null(c);
-                 return duk_ret_t(1);
-             }
-             if (size.width != canvas.size.width || size.height != canvas.size.height) {
-                 canvas.size = size;
-                 canvas.bitmap.reset(); // its size was set as an attribute: made again below
-             }
-             prune();
-             duk_push_this(c);
-             pushContext(c, -1, canvas);
-             return duk_ret_t(1);
-         }},
-        {"toDataURL", 2,
-         [this](duk_context* c) {
-             Element& element = thisCanvas(c);
-             Canvas& canvas = canvasOf(element);
-             if (!canvas.originClean)
-                 throw DomError("SecurityError",
-                                "Failed to execute 'toDataURL' on 'HTMLCanvasElement': Tainted "
-                                "canvases may not be exported.");
-             CanvasSize size = canvasSizeOf(element);
-             int64_t pixels = int64_t(size.width) * int64_t(size.height);
-             if (pixels == 0 || pixels > CanvasPixelLimit) {
-                 duk_push_string(c, "data:,");
-                 return duk_ret_t(1);
-             }
-             std::optional<CoreGraphics::Image> image;
-             if (canvas.shown && canvas.bitmap && canvas.size.width == size.width &&
-                 canvas.size.height == size.height)
-                 image = canvas.bitmap->image();
-             else
-                 image = CoreGraphics::Image::fromPixels(size.width, size.height,
-                                                         std::vector<uint32_t>(size_t(pixels)), true);
-             std::string type = duk_is_undefined(c, 0)
-                                    ? "image/png"
-                                    : Foundation::asciiLowercase(ScriptBindings::stringArgument(c, 0));
-             std::optional<Foundation::Data> bytes;
-             if (type == "image/jpeg" && image) {
-                 double quality = duk_is_number(c, 1) ? duk_get_number(c, 1) : 0.92;
-                 if (!(quality >= 0 && quality <= 1))
-                     quality = 0.92;
-                 bytes = image->jpegData(quality);
-             } else if (image) {
-                 type = "image/png";
-                 bytes = image->pngData();
-             }
-             if (!bytes) {
-                 duk_push_string(c, "data:,");
-                 return duk_ret_t(1);
-             }
-             ScriptBindings::pushString(c, "data:" + type + ";base64," + bytes->base64Encoded());
-             return duk_ret_t(1);
-         }},
-    });
+    m_bindings.methods(*this, CanvasMethods);
     duk_pop(c);
     // The interfaces' names, for the pages that test what they were given (`instanceof`): they
     // cannot be called, as in browsers.
@@ -412,7 +417,7 @@ void CanvasElements::installElement()
     for (auto [name, prototype] : {std::pair{"HTMLCanvasElement", m_bindings.canvasPrototype()},
                                    std::pair{"CanvasRenderingContext2D", m_contextProto}}) {
         m_bindings.method(-1, name, [](duk_context* c) {
-            duk_error_raw(c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "Illegal constructor");
+            throw DomError("TypeError", "Illegal constructor");
             return duk_ret_t(0);
         });
         duk_get_prop_string(c, -1, name);
@@ -466,17 +471,18 @@ void CanvasElements::installPaints()
             duk_pop(c);
             if (!paint ||
                 !std::holds_alternative<std::shared_ptr<CoreGraphics::CanvasGradient>>(paint->paint))
-                duk_error_raw(c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "Illegal invocation");
+                throw DomError("TypeError", "Illegal invocation");
             if (duk_get_top(c) < 2)
-                duk_error_raw(
-                    c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__,
-                    "Failed to execute 'addColorStop' on 'CanvasGradient': 2 arguments required, but "
-                    "only %d present.",
-                    int(duk_get_top(c)));
+                throw DomError(
+                    "TypeError",
+                    Foundation::format(
+                        "Failed to execute 'addColorStop' on 'CanvasGradient': 2 arguments required, but "
+                        "only %d present.",
+                        int(duk_get_top(c))));
             double offset = duk_to_number(c, 0);
             if (!std::isfinite(offset))
-                duk_error_raw(
-                    c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__,
+                throw DomError(
+                    "TypeError",
                     "Failed to execute 'addColorStop' on 'CanvasGradient': The provided double value "
                     "is non-finite.");
             if (offset < 0 || offset > 1)
@@ -524,9 +530,9 @@ CanvasElements::Source CanvasElements::sourceAt(duk_context* c, duk_idx_t index)
     Element* element = node && node->isElement() ? static_cast<Element*>(node) : nullptr;
     bool picture = element && element->hasTag("img"), video = element && element->hasTag("video");
     if (!element || (!picture && !video && !element->hasTag("canvas")))
-        duk_error_raw(c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__,
-                      "The provided value is not of type '(HTMLCanvasElement or HTMLImageElement or "
-                      "HTMLVideoElement)'.");
+        throw DomError("TypeError",
+                       "The provided value is not of type '(HTMLCanvasElement or HTMLImageElement or "
+                       "HTMLVideoElement)'.");
     Source source;
     if (picture || video) {
         // An img's picture, or a video's poster (nothing is decoded of its video).
@@ -576,15 +582,9 @@ std::shared_ptr<const CoreGraphics::Image> CanvasElements::sourcePixels(const st
 uint8_t* CanvasElements::pushImageData(duk_context* c, int width, int height)
 {
     if (int64_t(width) * int64_t(height) > CanvasPixelLimit)
-        duk_error_raw(c, DUK_ERR_RANGE_ERROR, __FILE__, __LINE__, "Out of memory at ImageData creation");
+        throw DomError("RangeError", "Out of memory at ImageData creation");
     size_t bytes = size_t(width) * size_t(height) * 4;
-    duk_push_object(c);
-    duk_push_heapptr(c, m_imageDataProto);
-    duk_set_prototype(c, -2);
-    duk_push_int(c, width);
-    duk_put_prop_string(c, -2, "width");
-    duk_push_int(c, height);
-    duk_put_prop_string(c, -2, "height");
+    pushImageDataSized(c, width, height);
     auto* data = static_cast<uint8_t*>(duk_push_fixed_buffer(c, bytes)); // zeroed
     duk_push_buffer_object(c, -1, 0, bytes, DUK_BUFOBJ_UINT8CLAMPEDARRAY);
     duk_remove(c, -2);
@@ -592,63 +592,52 @@ uint8_t* CanvasElements::pushImageData(duk_context* c, int width, int height)
     return data;
 }
 
+void CanvasElements::pushImageDataSized(duk_context* c, int width, int height)
+{
+    duk_push_object(c);
+    duk_push_heapptr(c, m_imageDataProto);
+    duk_set_prototype(c, -2);
+    duk_push_int(c, width);
+    duk_put_prop_string(c, -2, "width");
+    duk_push_int(c, height);
+    duk_put_prop_string(c, -2, "height");
+}
+
+// new ImageData(width, height), or new ImageData(data, width[, height]): its own object around
+// the same bytes.
+duk_ret_t CanvasElements::constructImageData(duk_context* c)
+{
+    if (!duk_is_constructor_call(c))
+        throw DomError("TypeError", "Failed to construct 'ImageData': Please use the 'new' operator");
+    if (!duk_is_buffer_data(c, 0)) {
+        pushImageData(c, imageDataSide(c, 0, "source width"), imageDataSide(c, 1, "source height"));
+        return 1;
+    }
+    duk_size_t size = 0;
+    duk_get_buffer_data(c, 0, &size);
+    int width = imageDataSide(c, 1, "source width");
+    size_t row = size_t(width) * 4;
+    if (size == 0 || size % 4 != 0 || size % row != 0)
+        throw DomError("IndexSizeError", "The input data length is not a multiple of (4 * width).");
+    int height = int(size / row);
+    if (!duk_is_undefined(c, 2) && imageDataSide(c, 2, "source height") != height)
+        throw DomError("IndexSizeError", "The input data length is not equal to (4 * width * height).");
+    pushImageDataSized(c, width, height);
+    duk_dup(c, 0);
+    duk_put_prop_string(c, -2, "data");
+    return 1;
+}
+
 void CanvasElements::installImageData()
 {
     duk_context* c = m_bindings.heap().context();
     duk_push_global_object(c);
     m_bindings.method(
-        -1, "ImageData",
-        [this](duk_context* c) {
-            if (!duk_is_constructor_call(c))
-                duk_error_raw(c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__,
-                              "Failed to construct 'ImageData': Please use the 'new' operator");
-            if (duk_is_buffer_data(c, 0)) {
-                // new ImageData(data, width[, height]): its own object around the same bytes.
-                duk_size_t size = 0;
-                duk_get_buffer_data(c, 0, &size);
-                int width = imageDataSide(c, 1, "source width");
-                size_t row = size_t(width) * 4;
-                if (size == 0 || size % 4 != 0 || size % row != 0)
-                    throw DomError("IndexSizeError",
-                                   "The input data length is not a multiple of (4 * width).");
-                int height = int(size / row);
-                if (!duk_is_undefined(c, 2) && imageDataSide(c, 2, "source height") != height)
-                    throw DomError("IndexSizeError",
-                                   "The input data length is not equal to (4 * width * height).");
-                duk_push_object(c);
-                duk_push_heapptr(c, m_imageDataProto);
-                duk_set_prototype(c, -2);
-                duk_push_int(c, width);
-                duk_put_prop_string(c, -2, "width");
-                duk_push_int(c, height);
-                duk_put_prop_string(c, -2, "height");
-                duk_dup(c, 0);
-                duk_put_prop_string(c, -2, "data");
-                return duk_ret_t(1);
-            }
-            pushImageData(c, imageDataSide(c, 0, "source width"), imageDataSide(c, 1, "source height"));
-            return duk_ret_t(1);
-        },
-        3);
+        -1, "ImageData", [this](duk_context* c) { return constructImageData(c); }, 3);
     duk_get_prop_string(c, -1, "ImageData");
     duk_push_heapptr(c, m_imageDataProto);
     duk_put_prop_string(c, -2, "prototype");
     duk_pop_2(c);
-}
-
-// What pages read of a picture before they draw it: whether it has come (its own size is
-// naturalWidth and naturalHeight, the element's).
-void CanvasElements::installImageFacts()
-{
-    duk_context* c = m_bindings.heap().context();
-    duk_push_heapptr(c, m_bindings.imagePrototype());
-    m_bindings.accessor(-1, "complete", [this](duk_context* c) {
-        Element& image = m_bindings.thisElement(c);
-        auto address = image.attribute("src");
-        duk_push_boolean(c, !address || address->empty() || m_bindings.host().naturalSizeOf(image));
-        return duk_ret_t(1);
-    });
-    duk_pop(c);
 }
 
 } // namespace WebKit

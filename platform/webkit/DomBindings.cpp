@@ -1,7 +1,9 @@
 // The node, element, document and style interfaces of the page's script bindings.
+#include "platform/foundation/Format.h"
 #include "platform/foundation/String.h"
 #include "platform/webkit/Document.h"
 #include "platform/webkit/DocumentFragment.h"
+#include "platform/webkit/detail/HiddenKeys.h"
 #include "platform/webkit/detail/ScriptBindings.h"
 #include "platform/webkit/detail/ScriptHost.h"
 
@@ -13,9 +15,6 @@
 namespace WebKit {
 
 namespace {
-
-constexpr const char* StyleKey = DUK_HIDDEN_SYMBOL("style");
-constexpr const char* OwnerKey = DUK_HIDDEN_SYMBOL("owner");
 
 // "zIndex" → "z-index", "webkitTouchCallout" → "-webkit-touch-callout", "cssFloat" → "float".
 std::string cssName(std::string_view property)
@@ -141,8 +140,7 @@ Node& ScriptBindings::requireNode(duk_context* context, duk_idx_t index) const
 {
     Node* node = nodeAt(index);
     if (!node)
-        duk_error_raw(context, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "Argument %d is not a node",
-                      int(index) + 1);
+        throw DomError("TypeError", Foundation::format("Argument %d is not a node", int(index) + 1));
     return *node;
 }
 
@@ -150,7 +148,7 @@ Document& ScriptBindings::thisDocument(duk_context* context) const
 {
     Node& node = thisNode(context);
     if (node.type() != Node::Type::Document)
-        duk_error_raw(context, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "Not a document");
+        throw DomError("TypeError", "Not a document");
     return static_cast<Document&>(node);
 }
 
@@ -163,7 +161,7 @@ Text& ScriptBindings::thisText(duk_context* context) const
 {
     Node& node = thisNode(context);
     if (node.type() != Node::Type::Text && node.type() != Node::Type::Comment)
-        duk_error_raw(context, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "Not character data");
+        throw DomError("TypeError", "Not character data");
     return static_cast<Text&>(node);
 }
 
@@ -580,8 +578,7 @@ void ScriptBindings::defineElementActions()
         [this](duk_context* c) {
             Element& form = thisElement(c);
             if (!form.hasTag("form"))
-                return duk_error_raw(c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "submit is not a function"),
-                       duk_ret_t(0);
+                throw DomError("TypeError", "submit is not a function");
             auto keep = form.shared_from_this();
             m_host.submitForm(form);
             return duk_ret_t(0);
@@ -727,11 +724,11 @@ void ScriptBindings::installStyle()
 
 Element& ScriptBindings::styleOwner(duk_context* c, duk_idx_t holder) const
 {
-    duk_get_prop_string(c, holder, OwnerKey);
+    duk_get_prop_string(c, holder, HiddenKeys::StyleOwner);
     Node* node = nodeAt(-1);
     duk_pop(c);
     if (!node || !node->isElement())
-        duk_error_raw(c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "Not a style object");
+        throw DomError("TypeError", "Not a style object");
     return static_cast<Element&>(*node);
 }
 
@@ -811,17 +808,17 @@ void ScriptBindings::defineStyleAccessor(void* styleMethods)
     accessor(-1, "style", [this, styleMethods](duk_context* c) {
         thisElement(c);
         duk_push_this(c);
-        if (!duk_get_prop_string(c, -1, StyleKey)) {
+        if (!duk_get_prop_string(c, -1, HiddenKeys::Style)) {
             duk_pop(c);
             duk_push_bare_object(c);
             duk_push_heapptr(c, styleMethods);
             duk_set_prototype(c, -2);
             duk_dup(c, -2);
-            duk_put_prop_string(c, -2, OwnerKey);
+            duk_put_prop_string(c, -2, HiddenKeys::StyleOwner);
             duk_push_heapptr(c, m_styleHandler);
             duk_push_proxy(c, 0);
             duk_dup(c, -1);
-            duk_put_prop_string(c, -3, StyleKey);
+            duk_put_prop_string(c, -3, HiddenKeys::Style);
         }
         return duk_ret_t(1);
     });

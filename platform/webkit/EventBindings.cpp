@@ -4,16 +4,13 @@
 // target's listeners.
 #include "platform/foundation/Clock.h"
 #include "platform/webkit/Document.h"
+#include "platform/webkit/detail/HiddenKeys.h"
 #include "platform/webkit/detail/ScriptBindings.h"
 #include "platform/webkit/detail/ScriptHost.h"
 
 namespace WebKit {
 
 namespace {
-
-constexpr const char* ListenersKey = DUK_HIDDEN_SYMBOL("listeners");
-constexpr const char* StopKey = DUK_HIDDEN_SYMBOL("stop");
-constexpr const char* StopNowKey = DUK_HIDDEN_SYMBOL("stopNow");
 
 enum Phase { None = 0, Capturing = 1, AtTarget = 2, Bubbling = 3 };
 
@@ -153,14 +150,14 @@ void ScriptBindings::defineEventMethods()
         {"stopPropagation", 0,
          [](duk_context* c) {
              duk_push_this(c);
-             setFlag(c, -1, StopKey, true);
+             setFlag(c, -1, HiddenKeys::Stop, true);
              return duk_ret_t(0);
          }},
         {"stopImmediatePropagation", 0,
          [](duk_context* c) {
              duk_push_this(c);
-             setFlag(c, -1, StopKey, true);
-             setFlag(c, -1, StopNowKey, true);
+             setFlag(c, -1, HiddenKeys::Stop, true);
+             setFlag(c, -1, HiddenKeys::StopNow, true);
              return duk_ret_t(0);
          }},
     });
@@ -174,8 +171,7 @@ void ScriptBindings::defineEventConstructor()
     m_heap.pushFunction(
         [](duk_context* c) {
             if (!duk_is_constructor_call(c))
-                return duk_error_raw(c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "Event must be constructed"),
-                       duk_ret_t(0);
+                throw DomError("TypeError", "Event must be constructed");
             std::string type = stringArgument(c, 0);
             bool bubbles = false, cancelable = false;
             if (duk_is_object(c, 1)) {
@@ -210,11 +206,11 @@ void ScriptBindings::defineEventTarget()
             duk_idx_t target = duk_get_top_index(c);
             if (Node* node = nodeAt(target))
                 keepForListeners(*node);
-            if (!duk_get_prop_string(c, target, ListenersKey)) {
+            if (!duk_get_prop_string(c, target, HiddenKeys::Listeners)) {
                 duk_pop(c);
                 duk_push_array(c);
                 duk_dup_top(c);
-                duk_put_prop_string(c, target, ListenersKey);
+                duk_put_prop_string(c, target, HiddenKeys::Listeners);
             }
             duk_idx_t list = duk_get_top_index(c);
             if (findListener(c, list, 0, 1, capture) >= 0)
@@ -235,7 +231,7 @@ void ScriptBindings::defineEventTarget()
             duk_to_string(c, 0);
             bool capture = captureOption(c, 2);
             pushThisTarget(c);
-            if (!duk_get_prop_string(c, -1, ListenersKey))
+            if (!duk_get_prop_string(c, -1, HiddenKeys::Listeners))
                 return duk_ret_t(0);
             duk_idx_t list = duk_get_top_index(c);
             int index = findListener(c, list, 0, 1, capture);
@@ -252,7 +248,7 @@ void ScriptBindings::defineEventTarget()
                 duk_get_prop_index(c, list, i);
                 duk_put_prop_index(c, -2, j++);
             }
-            duk_put_prop_string(c, -3, ListenersKey);
+            duk_put_prop_string(c, -3, HiddenKeys::Listeners);
             return duk_ret_t(0);
         },
         3);
@@ -260,7 +256,7 @@ void ScriptBindings::defineEventTarget()
         -1, "dispatchEvent",
         [this](duk_context* c) {
             if (!duk_is_object(c, 0))
-                return duk_error_raw(c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "Not an event"), duk_ret_t(0);
+                throw DomError("TypeError", "Not an event");
             pushThisTarget(c);
             duk_dup(c, 0);
             duk_push_boolean(c, dispatch());
@@ -344,8 +340,8 @@ bool ScriptBindings::dispatch()
     duk_idx_t target = event - 1;
     duk_dup(c, target);
     duk_put_prop_string(c, event, "target");
-    setFlag(c, event, StopKey, false);
-    setFlag(c, event, StopNowKey, false);
+    setFlag(c, event, HiddenKeys::Stop, false);
+    setFlag(c, event, HiddenKeys::StopNow, false);
 
     // The path from the target up; the window follows the document.
     duk_idx_t first = duk_get_top(c);
@@ -369,7 +365,7 @@ bool ScriptBindings::dispatch()
         invokeListeners(current, event, phase);
         if (phase != Capturing)
             callHandler(current, event);
-        return !flag(c, event, StopKey);
+        return !flag(c, event, HiddenKeys::Stop);
     };
     bool going = true;
     for (duk_idx_t i = last; going && i > first; --i)
@@ -392,7 +388,7 @@ bool ScriptBindings::dispatch()
 void ScriptBindings::invokeListeners(duk_idx_t target, duk_idx_t event, int phase)
 {
     duk_context* c = m_context;
-    if (!duk_get_prop_string(c, target, ListenersKey)) {
+    if (!duk_get_prop_string(c, target, HiddenKeys::Listeners)) {
         duk_pop(c);
         return;
     }
@@ -419,7 +415,7 @@ void ScriptBindings::invokeListeners(duk_idx_t target, duk_idx_t event, int phas
             reportFailure(m_heap.call(1, true), "Event listener");
         }
         duk_pop(c);
-        if (flag(c, event, StopNowKey))
+        if (flag(c, event, HiddenKeys::StopNow))
             break;
     }
     duk_pop(c);

@@ -1,8 +1,5 @@
-// Focus in the page's script bindings: the element that has it (document.activeElement), and
-// its moves, by script (focus(), blur()) or by the person (a tap on a field, PageInput): the
-// element that loses it hears blur and then focusout, the one that gets it focus and then
-// focusin, as browsers tell them. One element of the page's document has the focus at a time;
-// typed text goes to it when it takes text.
+#include "platform/webkit/detail/FocusBindings.h"
+
 #include "platform/foundation/String.h"
 #include "platform/webkit/Document.h"
 #include "platform/webkit/detail/ScriptBindings.h"
@@ -63,48 +60,48 @@ void ScriptBindings::focus(Element* element)
     fire(element, "focusin", true, false);
 }
 
-void ScriptBindings::installFocus()
+void FocusBindings::install()
 {
-    duk_context* c = m_context;
-    duk_push_heapptr(c, m_elementProto);
-    methods({
+    duk_context* c = m_bindings.heap().context();
+    duk_push_heapptr(c, m_bindings.elementPrototype());
+    m_bindings.methods({
         {"focus", 0,
          [this](duk_context* c) {
-             Element& element = thisElement(c);
+             Element& element = m_bindings.thisElement(c);
              if (isFocusable(element))
-                 focus(&element);
+                 m_bindings.focus(&element);
              return duk_ret_t(0);
          }},
         {"blur", 0,
          [this](duk_context* c) {
-             if (focusedElement() == &thisElement(c))
-                 focus(nullptr);
+             if (m_bindings.focusedElement() == &m_bindings.thisElement(c))
+                 m_bindings.focus(nullptr);
              return duk_ret_t(0);
          }},
     });
     duk_pop(c);
 
-    duk_push_heapptr(c, m_documentProto);
+    duk_push_heapptr(c, m_bindings.documentPrototype());
     // The focused element, else the body (null for a document without one).
-    accessor(-1, "activeElement", [this](duk_context* c) {
-        Document& document = thisDocument(c);
-        Element* focused = isPageDocument(c) ? focusedElement() : nullptr;
-        pushNode(focused ? focused : document.body());
+    m_bindings.accessor(-1, "activeElement", [this](duk_context* c) {
+        Document& document = m_bindings.thisDocument(c);
+        Element* focused = m_bindings.isPageDocument(c) ? m_bindings.focusedElement() : nullptr;
+        m_bindings.pushNode(focused ? focused : document.body());
         return duk_ret_t(1);
     });
-    method(
+    m_bindings.method(
         -1, "hasFocus",
         [this](duk_context* c) {
-            duk_push_boolean(c, isPageDocument(c));
+            duk_push_boolean(c, m_bindings.isPageDocument(c));
             return duk_ret_t(1);
         },
         0);
     duk_pop(c);
 
-    // The window's own focus() and blur() have nothing to move in a web view.
+    // The window's own m_bindings.focus() and blur() have nothing to move in a web view.
     duk_push_global_object(c);
     for (const char* name : {"focus", "blur"})
-        method(
+        m_bindings.method(
             -1, name, [](duk_context*) { return duk_ret_t(0); }, 0);
     duk_pop(c);
 }

@@ -1,17 +1,12 @@
-// The `on…` event handler properties of the page's script bindings, on elements, documents and
-// the window, as the phone's web view had them: each is null until a handler is set, and a
-// function (or an object) set as the property is the target's handler for that event, run after
-// its listeners (EventBindings) as the attribute form (<a onclick="…">) is, whose code the
-// property answers as a function while no function was set. A node given a handler keeps its
-// script object, and so the handler, as one given a listener does.
+#include "platform/webkit/detail/HandlerBindings.h"
+
 #include "platform/webkit/Element.h"
+#include "platform/webkit/detail/HiddenKeys.h"
 #include "platform/webkit/detail/ScriptBindings.h"
 
 namespace WebKit {
 
 namespace {
-
-constexpr const char* HandlersKey = DUK_HIDDEN_SYMBOL("handlers");
 
 // The events whose handler properties elements, documents and the window all have.
 constexpr const char* GlobalHandlers[] = {
@@ -97,12 +92,12 @@ constexpr const char* DocumentHandlers[] = {"readystatechange", "visibilitychang
 
 } // namespace
 
-void ScriptBindings::installHandlers()
+void HandlerBindings::install()
 {
-    duk_context* c = m_context;
+    duk_context* c = m_bindings.heap().context();
     auto define = [this](const char* event) {
         std::string name = std::string("on") + event;
-        accessor(
+        m_bindings.accessor(
             -1, name.c_str(),
             [this, name](duk_context* c) {
                 duk_push_this(c);
@@ -111,17 +106,17 @@ void ScriptBindings::installHandlers()
                     duk_push_global_object(c);
                 }
                 duk_idx_t target = duk_get_top_index(c);
-                if (duk_get_prop_string(c, target, HandlersKey)) {
+                if (duk_get_prop_string(c, target, HiddenKeys::Handlers)) {
                     if (duk_get_prop_string(c, -1, name.c_str()))
                         return duk_ret_t(1);
                     duk_pop(c);
                 }
                 duk_pop(c);
                 // The handler attribute's code, as a function of the event.
-                Node* node = nodeAt(target);
+                Node* node = m_bindings.nodeAt(target);
                 const std::string* code =
                     node && node->isElement() ? static_cast<Element*>(node)->attributeValue(name) : nullptr;
-                if (!code || !pushHandler(name, *code))
+                if (!code || !m_bindings.pushHandler(name, *code))
                     duk_push_null(c);
                 return duk_ret_t(1);
             },
@@ -132,29 +127,29 @@ void ScriptBindings::installHandlers()
                     duk_push_global_object(c);
                 }
                 duk_idx_t target = duk_get_top_index(c);
-                if (!duk_get_prop_string(c, target, HandlersKey)) {
+                if (!duk_get_prop_string(c, target, HiddenKeys::Handlers)) {
                     duk_pop(c);
                     duk_push_bare_object(c);
                     duk_dup_top(c);
-                    duk_put_prop_string(c, target, HandlersKey);
+                    duk_put_prop_string(c, target, HiddenKeys::Handlers);
                 }
                 // Anything but a function or an object takes the handler away.
                 if (duk_is_object(c, 0)) {
                     duk_dup(c, 0);
                     duk_put_prop_string(c, -2, name.c_str());
-                    if (Node* node = nodeAt(target))
-                        keepForListeners(*node);
+                    if (Node* node = m_bindings.nodeAt(target))
+                        m_bindings.keepForListeners(*node);
                 } else {
                     duk_del_prop_string(c, -1, name.c_str());
                 }
                 return duk_ret_t(0);
             });
     };
-    duk_push_heapptr(c, m_nodeProto);
+    duk_push_heapptr(c, m_bindings.nodePrototype());
     for (const char* event : GlobalHandlers)
         define(event);
     duk_pop(c);
-    duk_push_heapptr(c, m_documentProto);
+    duk_push_heapptr(c, m_bindings.documentPrototype());
     for (const char* event : DocumentHandlers)
         define(event);
     duk_pop(c);

@@ -36,7 +36,6 @@ bool playableMediaType(std::string_view type)
 MediaElements::MediaElements(ScriptBindings& bindings)
     : m_bindings(bindings), m_timer(bindings.nativeTimer([this] { run(); }, [this] { forgetAll(); }))
 {
-    install();
 }
 
 MediaElements::~MediaElements() = default;
@@ -61,129 +60,151 @@ double MediaElements::currentTime(const State& state) const
     return state.position + (Foundation::Clock::monotonic() - state.startedAt) * state.rate;
 }
 
+duk_ret_t MediaElements::play2(duk_context* c)
+{
+    play(m_bindings.thisElement(c));
+    return 0;
+}
+
+duk_ret_t MediaElements::pause2(duk_context* c)
+{
+    pause(m_bindings.thisElement(c));
+    return 0;
+}
+
+duk_ret_t MediaElements::load(duk_context* c)
+{
+    Element& media = m_bindings.thisElement(c);
+    State& state = stateOf(media);
+    bool wasPlaying = !state.paused;
+    state.paused = true;
+    state.ended = false;
+    state.position = 0;
+    queue(media, "emptied");
+    if (wasPlaying)
+        queue(media, "pause");
+    return 0;
+}
+
+duk_ret_t MediaElements::canPlayType(duk_context* c)
+{
+    duk_push_string(c, playableMediaType(ScriptBindings::stringArgument(c, 0)) ? "maybe" : "");
+    return 1;
+}
+
+const ScriptBindings::MemberMethodOf<MediaElements> MediaElements::MediaMethods[] = {
+    {"play", 0, &MediaElements::play2},
+    {"pause", 0, &MediaElements::pause2},
+    {"load", 0, &MediaElements::load},
+    {"canPlayType", 1, &MediaElements::canPlayType},
+};
+
+duk_ret_t MediaElements::setCurrentTime(duk_context* c)
+{
+    double value = duk_to_number(c, 0);
+    if (!std::isfinite(value))
+        throw DomError("TypeError",
+                       "Failed to set the 'currentTime' property on 'HTMLMediaElement': The provided "
+                       "double value is non-finite.");
+    Element& media = m_bindings.thisElement(c);
+    State& state = stateOf(media);
+    state.position = std::max(0.0, value);
+    state.startedAt = Foundation::Clock::monotonic();
+    state.ended = false;
+    for (const char* type : {"seeking", "timeupdate", "seeked"})
+        queue(media, type);
+    return 0;
+}
+
+duk_ret_t MediaElements::muted(duk_context* c)
+{
+    State& state = stateOf(m_bindings.thisElement(c));
+    duk_push_boolean(c, state.muted.value_or(m_bindings.thisElement(c).hasAttribute("muted")));
+    return 1;
+}
+
+duk_ret_t MediaElements::setMuted(duk_context* c)
+{
+    Element& media = m_bindings.thisElement(c);
+    State& state = stateOf(media);
+    bool muted = duk_to_boolean(c, 0);
+    bool before = state.muted.value_or(media.hasAttribute("muted"));
+    state.muted = muted;
+    if (muted != before)
+        queue(media, "volumechange");
+    return 0;
+}
+
+duk_ret_t MediaElements::setVolume(duk_context* c)
+{
+    double volume = duk_to_number(c, 0);
+    if (!(volume >= 0 && volume <= 1))
+        throw DomError("IndexSizeError", "Failed to set the 'volume' property on 'HTMLMediaElement': The "
+                                         "volume provided is outside the range [0, 1].");
+    Element& media = m_bindings.thisElement(c);
+    State& state = stateOf(media);
+    if (state.volume != volume) {
+        state.volume = volume;
+        queue(media, "volumechange");
+    }
+    return 0;
+}
+
+duk_ret_t MediaElements::setPlaybackRate(duk_context* c)
+{
+    double rate = duk_to_number(c, 0);
+    if (!std::isfinite(rate))
+        return 0;
+    Element& media = m_bindings.thisElement(c);
+    State& state = stateOf(media);
+    state.position = currentTime(state);
+    state.startedAt = Foundation::Clock::monotonic();
+    state.rate = rate;
+    queue(media, "ratechange");
+    return 0;
+}
+
 void MediaElements::install()
 {
     duk_context* c = m_bindings.heap().context();
     duk_push_heapptr(c, m_bindings.mediaPrototype());
-    auto element = [this](duk_context* c) -> Element& { return m_bindings.thisElement(c); };
-    m_bindings.methods({
-        {"play", 0,
-         [this, element](duk_context* c) {
-             play(element(c));
-             return duk_ret_t(0);
-         }},
-        {"pause", 0,
-         [this, element](duk_context* c) {
-             pause(element(c));
-             return duk_ret_t(0);
-         }},
-        {"load", 0,
-         [this, element](duk_context* c) {
-             Element& media = element(c);
-             State& state = stateOf(media);
-             bool wasPlaying = !state.paused;
-             state.paused = true;
-             state.ended = false;
-             state.position = 0;
-             queue(media, "emptied");
-             if (wasPlaying)
-                 queue(media, "pause");
-             return duk_ret_t(0);
-         }},
-        {"canPlayType", 1,
-         [](duk_context* c) {
-             duk_push_string(c, playableMediaType(ScriptBindings::stringArgument(c, 0)) ? "maybe" : "");
-             return duk_ret_t(1);
-         }},
-    });
-    m_bindings.accessor(-1, "paused", [this, element](duk_context* c) {
-        duk_push_boolean(c, stateOf(element(c)).paused);
+    m_bindings.methods(*this, MediaMethods);
+    m_bindings.accessor(-1, "paused", [this](duk_context* c) {
+        duk_push_boolean(c, stateOf(m_bindings.thisElement(c)).paused);
         return duk_ret_t(1);
     });
-    m_bindings.accessor(-1, "ended", [this, element](duk_context* c) {
-        duk_push_boolean(c, stateOf(element(c)).ended);
+    m_bindings.accessor(-1, "ended", [this](duk_context* c) {
+        duk_push_boolean(c, stateOf(m_bindings.thisElement(c)).ended);
         return duk_ret_t(1);
     });
     m_bindings.accessor(
         -1, "currentTime",
-        [this, element](duk_context* c) {
-            duk_push_number(c, currentTime(stateOf(element(c))));
+        [this](duk_context* c) {
+            duk_push_number(c, currentTime(stateOf(m_bindings.thisElement(c))));
             return duk_ret_t(1);
         },
-        [this, element](duk_context* c) {
-            double value = duk_to_number(c, 0);
-            if (!std::isfinite(value))
-                duk_error_raw(c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__,
-                              "Failed to set the 'currentTime' property on 'HTMLMediaElement': The provided "
-                              "double value is non-finite.");
-            Element& media = element(c);
-            State& state = stateOf(media);
-            state.position = std::max(0.0, value);
-            state.startedAt = Foundation::Clock::monotonic();
-            state.ended = false;
-            for (const char* type : {"seeking", "timeupdate", "seeked"})
-                queue(media, type);
-            return duk_ret_t(0);
-        });
+        [this](duk_context* c) { return setCurrentTime(c); });
     m_bindings.accessor(-1, "duration", [](duk_context* c) {
         duk_push_nan(c); // nothing is decoded: no duration is known
         return duk_ret_t(1);
     });
     m_bindings.accessor(
-        -1, "muted",
-        [this, element](duk_context* c) {
-            State& state = stateOf(element(c));
-            duk_push_boolean(c, state.muted.value_or(element(c).hasAttribute("muted")));
-            return duk_ret_t(1);
-        },
-        [this, element](duk_context* c) {
-            Element& media = element(c);
-            State& state = stateOf(media);
-            bool muted = duk_to_boolean(c, 0);
-            bool before = state.muted.value_or(media.hasAttribute("muted"));
-            state.muted = muted;
-            if (muted != before)
-                queue(media, "volumechange");
-            return duk_ret_t(0);
-        });
+        -1, "muted", [this](duk_context* c) { return muted(c); },
+        [this](duk_context* c) { return setMuted(c); });
     m_bindings.accessor(
         -1, "volume",
-        [this, element](duk_context* c) {
-            duk_push_number(c, stateOf(element(c)).volume);
+        [this](duk_context* c) {
+            duk_push_number(c, stateOf(m_bindings.thisElement(c)).volume);
             return duk_ret_t(1);
         },
-        [this, element](duk_context* c) {
-            double volume = duk_to_number(c, 0);
-            if (!(volume >= 0 && volume <= 1))
-                throw DomError("IndexSizeError",
-                               "Failed to set the 'volume' property on 'HTMLMediaElement': The "
-                               "volume provided is outside the range [0, 1].");
-            Element& media = element(c);
-            State& state = stateOf(media);
-            if (state.volume != volume) {
-                state.volume = volume;
-                queue(media, "volumechange");
-            }
-            return duk_ret_t(0);
-        });
+        [this](duk_context* c) { return setVolume(c); });
     m_bindings.accessor(
         -1, "playbackRate",
-        [this, element](duk_context* c) {
-            duk_push_number(c, stateOf(element(c)).rate);
+        [this](duk_context* c) {
+            duk_push_number(c, stateOf(m_bindings.thisElement(c)).rate);
             return duk_ret_t(1);
         },
-        [this, element](duk_context* c) {
-            double rate = duk_to_number(c, 0);
-            if (!std::isfinite(rate))
-                return duk_ret_t(0);
-            Element& media = element(c);
-            State& state = stateOf(media);
-            state.position = currentTime(state);
-            state.startedAt = Foundation::Clock::monotonic();
-            state.rate = rate;
-            queue(media, "ratechange");
-            return duk_ret_t(0);
-        });
+        [this](duk_context* c) { return setPlaybackRate(c); });
     for (const char* name : {"defaultPlaybackRate"}) {
         m_bindings.accessor(-1, name, [](duk_context* c) {
             duk_push_number(c, 1);
@@ -207,15 +228,15 @@ void MediaElements::install()
         std::string attribute = std::string_view(name) == "defaultMuted" ? "muted" : name;
         m_bindings.accessor(
             -1, name,
-            [element, attribute](duk_context* c) {
-                duk_push_boolean(c, element(c).hasAttribute(attribute));
+            [this, attribute](duk_context* c) {
+                duk_push_boolean(c, m_bindings.thisElement(c).hasAttribute(attribute));
                 return duk_ret_t(1);
             },
-            [element, attribute](duk_context* c) {
+            [this, attribute](duk_context* c) {
                 if (duk_to_boolean(c, 0))
-                    element(c).setAttribute(attribute, "");
+                    m_bindings.thisElement(c).setAttribute(attribute, "");
                 else
-                    element(c).removeAttribute(attribute);
+                    m_bindings.thisElement(c).removeAttribute(attribute);
                 return duk_ret_t(0);
             });
     }
@@ -224,8 +245,8 @@ void MediaElements::install()
         bool address = attribute != "preload";
         m_bindings.accessor(
             -1, name,
-            [this, element, attribute, address](duk_context* c) {
-                std::string value = element(c).attribute(attribute).value_or("");
+            [this, attribute, address](duk_context* c) {
+                std::string value = m_bindings.thisElement(c).attribute(attribute).value_or("");
                 if (address && !value.empty())
                     value = m_bindings.host().resolve(value).value_or(value);
                 if (!address && value.empty())
@@ -235,8 +256,8 @@ void MediaElements::install()
             },
             std::string_view(name) == "currentSrc"
                 ? ScriptHeap::Native{}
-                : ScriptHeap::Native([element, attribute](duk_context* c) {
-                      element(c).setAttribute(attribute, ScriptBindings::stringArgument(c, 0));
+                : ScriptHeap::Native([this, attribute](duk_context* c) {
+                      m_bindings.thisElement(c).setAttribute(attribute, ScriptBindings::stringArgument(c, 0));
                       return duk_ret_t(0);
                   }));
     }
@@ -314,15 +335,14 @@ void MediaElements::run()
     if (playing && now >= m_nextTimeUpdate)
         m_nextTimeUpdate = now + TimeUpdateInterval;
     // The events in the order queued, within the time a page's timers have in a turn.
-    const auto turnEnds =
-        std::chrono::steady_clock::now() + m_bindings.host().settings().limits.scriptTimePerTurn;
+    const PageTurn::Share share(m_bindings.host().settings().limits.scriptTimePerTurn);
     std::vector<std::pair<std::weak_ptr<Node>, std::string>> due;
     due.swap(m_events);
     size_t sent = 0;
     for (; sent < due.size(); ++sent) {
         if (m_bindings.heap().isDisabled())
             return;
-        if (sent > 0 && (PageTurn::isTaken() || std::chrono::steady_clock::now() >= turnEnds))
+        if (sent > 0 && share.isOver())
             break;
         if (auto node = due[sent].first.lock())
             m_bindings.fire(node.get(), due[sent].second, false, false);

@@ -1,6 +1,8 @@
 #include "platform/webkit/detail/MediaQueries.h"
 
+#include "platform/webkit/Node.h"
 #include "platform/webkit/detail/CssSheet.h"
+#include "platform/webkit/detail/HiddenKeys.h"
 #include "platform/webkit/detail/ScriptBindings.h"
 #include "platform/webkit/detail/ScriptHost.h"
 
@@ -10,18 +12,12 @@ namespace WebKit {
 
 namespace {
 
-constexpr const char* MediaTextKey = DUK_HIDDEN_SYMBOL("media");
-constexpr const char* MediaMatchedKey = DUK_HIDDEN_SYMBOL("matched");
-constexpr const char* MediaListenersKey = DUK_HIDDEN_SYMBOL("mediaListeners");
-constexpr const char* MediaOnChangeKey = DUK_HIDDEN_SYMBOL("onchange");
-constexpr const char* MediaKeptKey = DUK_HIDDEN_SYMBOL("kept");
-
 // The listener list of the MediaQueryList `this` (made when `make`), pushed; false (nothing
 // pushed) when it has none.
 bool pushMediaListeners(duk_context* c, bool make)
 {
     duk_push_this(c);
-    if (duk_get_prop_string(c, -1, MediaListenersKey)) {
+    if (duk_get_prop_string(c, -1, HiddenKeys::MediaListeners)) {
         duk_remove(c, -2);
         return true;
     }
@@ -32,7 +28,7 @@ bool pushMediaListeners(duk_context* c, bool make)
     }
     duk_push_array(c);
     duk_dup_top(c);
-    duk_put_prop_string(c, -3, MediaListenersKey);
+    duk_put_prop_string(c, -3, HiddenKeys::MediaListeners);
     duk_remove(c, -2);
     return true;
 }
@@ -52,10 +48,7 @@ int mediaListenerPlace(duk_context* c, duk_idx_t index)
 
 } // namespace
 
-MediaQueries::MediaQueries(ScriptBindings& bindings) : m_bindings(bindings)
-{
-    install();
-}
+MediaQueries::MediaQueries(ScriptBindings& bindings) : m_bindings(bindings) {}
 
 bool MediaQueries::matches(const char* media)
 {
@@ -69,35 +62,51 @@ bool MediaQueries::matches(const char* media)
     return detail::mediaQueryListMatches(detail::parseMediaQueryList(media), facts);
 }
 
+duk_ret_t MediaQueries::matches2(duk_context* c)
+{
+    duk_push_this(c);
+    duk_get_prop_string(c, -1, HiddenKeys::MediaText);
+    duk_push_boolean(c, duk_is_string(c, -1) && matches(duk_get_string(c, -1)));
+    return 1;
+}
+
+duk_ret_t MediaQueries::matchMedia(duk_context* c)
+{
+    if (duk_get_top(c) < 1)
+        throw DomError("TypeError",
+                       "Failed to execute 'matchMedia' on 'Window': 1 argument required, but only 0 "
+                       "present.");
+    std::string media =
+        detail::serializeMediaQueryList(detail::parseMediaQueryList(ScriptBindings::stringArgument(c, 0)));
+    duk_push_object(c);
+    duk_push_heapptr(c, m_prototype);
+    duk_set_prototype(c, -2);
+    ScriptBindings::pushString(c, media);
+    duk_put_prop_string(c, -2, HiddenKeys::MediaText);
+    duk_push_boolean(c, matches(media.c_str()));
+    duk_put_prop_string(c, -2, HiddenKeys::MediaMatched);
+    return 1;
+}
+
 void MediaQueries::install()
 {
     duk_context* c = m_bindings.heap().context();
-    duk_push_heap_stash(c);
-    duk_push_array(c);
-    m_kept = duk_get_heapptr(c, -1);
-    duk_put_prop_string(c, -2, "mediaQueryLists");
-    duk_push_object(c);
-    m_prototype = duk_get_heapptr(c, -1);
-    duk_put_prop_string(c, -2, "mediaQueryListProto");
-    duk_pop(c);
+    m_kept = m_bindings.stashObject("mediaQueryLists", ScriptBindings::Stashed::Array);
+    m_prototype = m_bindings.stashObject("mediaQueryListProto");
+    duk_pop_2(c);
 
     duk_push_heapptr(c, m_prototype);
     m_bindings.accessor(-1, "media", [](duk_context* c) {
         duk_push_this(c);
-        duk_get_prop_string(c, -1, MediaTextKey);
+        duk_get_prop_string(c, -1, HiddenKeys::MediaText);
         return duk_ret_t(1);
     });
-    m_bindings.accessor(-1, "matches", [this](duk_context* c) {
-        duk_push_this(c);
-        duk_get_prop_string(c, -1, MediaTextKey);
-        duk_push_boolean(c, duk_is_string(c, -1) && matches(duk_get_string(c, -1)));
-        return duk_ret_t(1);
-    });
+    m_bindings.accessor(-1, "matches", [this](duk_context* c) { return matches2(c); });
     m_bindings.accessor(
         -1, "onchange",
         [](duk_context* c) {
             duk_push_this(c);
-            if (!duk_get_prop_string(c, -1, MediaOnChangeKey))
+            if (!duk_get_prop_string(c, -1, HiddenKeys::MediaOnChange))
                 duk_push_null(c);
             return duk_ret_t(1);
         },
@@ -108,7 +117,7 @@ void MediaQueries::install()
                 duk_pop(c);
                 duk_push_null(c);
             }
-            duk_put_prop_string(c, -2, MediaOnChangeKey);
+            duk_put_prop_string(c, -2, HiddenKeys::MediaOnChange);
             keep(-1);
             return duk_ret_t(0);
         });
@@ -148,7 +157,7 @@ void MediaQueries::install()
             }
             duk_push_this(c);
             duk_swap_top(c, -2);
-            duk_put_prop_string(c, -2, MediaListenersKey);
+            duk_put_prop_string(c, -2, HiddenKeys::MediaListeners);
             return duk_ret_t(0);
         };
     };
@@ -160,24 +169,7 @@ void MediaQueries::install()
 
     duk_push_global_object(c);
     m_bindings.method(
-        -1, "matchMedia",
-        [this](duk_context* c) {
-            if (duk_get_top(c) < 1)
-                duk_error_raw(c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__,
-                              "Failed to execute 'matchMedia' on 'Window': 1 argument required, but only 0 "
-                              "present.");
-            std::string media = detail::serializeMediaQueryList(
-                detail::parseMediaQueryList(ScriptBindings::stringArgument(c, 0)));
-            duk_push_object(c);
-            duk_push_heapptr(c, m_prototype);
-            duk_set_prototype(c, -2);
-            ScriptBindings::pushString(c, media);
-            duk_put_prop_string(c, -2, MediaTextKey);
-            duk_push_boolean(c, matches(media.c_str()));
-            duk_put_prop_string(c, -2, MediaMatchedKey);
-            return duk_ret_t(1);
-        },
-        DUK_VARARGS);
+        -1, "matchMedia", [this](duk_context* c) { return matchMedia(c); }, DUK_VARARGS);
     duk_pop(c);
 }
 
@@ -185,13 +177,13 @@ void MediaQueries::keep(duk_idx_t index)
 {
     duk_context* c = m_bindings.heap().context();
     index = duk_normalize_index(c, index);
-    if (duk_get_prop_string(c, index, MediaKeptKey) && duk_to_boolean(c, -1)) {
+    if (duk_get_prop_string(c, index, HiddenKeys::MediaKept) && duk_to_boolean(c, -1)) {
         duk_pop(c);
         return;
     }
     duk_pop(c);
     duk_push_true(c);
-    duk_put_prop_string(c, index, MediaKeptKey);
+    duk_put_prop_string(c, index, HiddenKeys::MediaKept);
     duk_push_heapptr(c, m_kept);
     duk_dup(c, index);
     duk_put_prop_index(c, -2, duk_get_length(c, -2));
@@ -214,15 +206,15 @@ void MediaQueries::viewChanged()
                 [&](duk_context*) {
                     duk_push_heapptr(c, m_kept);
                     duk_get_prop_index(c, -1, i);
-                    duk_get_prop_string(c, -1, MediaTextKey);
+                    duk_get_prop_string(c, -1, HiddenKeys::MediaText);
                     bool now = duk_is_string(c, -1) && matches(duk_get_string(c, -1));
                     duk_pop(c);
-                    duk_get_prop_string(c, -1, MediaMatchedKey);
+                    duk_get_prop_string(c, -1, HiddenKeys::MediaMatched);
                     bool before = duk_to_boolean(c, -1);
                     duk_pop(c);
                     if (now != before) {
                         duk_push_boolean(c, now);
-                        duk_put_prop_string(c, -2, MediaMatchedKey);
+                        duk_put_prop_string(c, -2, HiddenKeys::MediaMatched);
                         tell(duk_get_top_index(c), now);
                     }
                     duk_pop_2(c);
@@ -241,7 +233,7 @@ void MediaQueries::tell(duk_idx_t list, bool matches)
     duk_idx_t event = duk_get_top_index(c);
     duk_push_string(c, "change");
     duk_put_prop_string(c, event, "type");
-    duk_get_prop_string(c, list, MediaTextKey);
+    duk_get_prop_string(c, list, HiddenKeys::MediaText);
     duk_put_prop_string(c, event, "media");
     duk_push_boolean(c, matches);
     duk_put_prop_string(c, event, "matches");
@@ -252,14 +244,14 @@ void MediaQueries::tell(duk_idx_t list, bool matches)
     // The listeners as they were when the change came, then onchange.
     duk_push_array(c);
     duk_uarridx_t told = 0;
-    if (duk_get_prop_string(c, list, MediaListenersKey)) {
+    if (duk_get_prop_string(c, list, HiddenKeys::MediaListeners)) {
         for (duk_uarridx_t i = 0, count = duk_get_length(c, -1); i < count; ++i) {
             duk_get_prop_index(c, -1, i);
             duk_put_prop_index(c, -3, told++);
         }
     }
     duk_pop(c);
-    duk_get_prop_string(c, list, MediaOnChangeKey);
+    duk_get_prop_string(c, list, HiddenKeys::MediaOnChange);
     duk_put_prop_index(c, -2, told);
     for (duk_uarridx_t i = 0, count = duk_get_length(c, -1); i < count && !heap.isDisabled(); ++i) {
         duk_get_prop_index(c, -1, i);

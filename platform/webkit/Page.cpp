@@ -4,6 +4,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ProcessorWait.h"
 #include "platform/foundation/RepeatedLineLimiter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/String.h"
@@ -844,24 +845,11 @@ void Page::Impl::changed()
     m_client.pageNeedsDisplay(m_page);
 }
 
-namespace {
-
-// The processor time this thread has used. What rendering costs a page's scripts is counted in
-// it rather than in wall time, so a machine busy with other work does not stop a page's scripts.
-std::chrono::steady_clock::duration threadCpuTime()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
-}
-
-} // namespace
-
 const Layout& Page::Impl::layout()
 {
     if (!m_layout) {
         auto began = std::chrono::steady_clock::now();
-        auto cpuBegan = threadCpuTime();
+        auto runningBegan = Foundation::runningNow();
         // Outside script the layout takes its time from the main loop's turn, which the pages
         // share: all their layouts in a turn take the time limit at most together, and in a turn
         // that a runaway script spent no longer than a turn gives a page's timers (so that stalls
@@ -909,7 +897,7 @@ const Layout& Page::Impl::layout()
                 PageTurn::spend(); // it held the loop as long as a runaway script
         }
         m_paintForScript = forScript;
-        rendered(threadCpuTime() - cpuBegan, forScript);
+        rendered(Foundation::runningNow() - runningBegan, forScript);
         if (m_tree && !inScript)
             m_tree->memoryChanged();
     }
@@ -954,7 +942,7 @@ void Page::Impl::paint(CoreGraphics::Context& context)
         return;
     }
     const Layout& laidOut = layout();
-    auto began = threadCpuTime();
+    auto began = Foundation::runningNow();
     // The pictures shown are decoded as they are painted, taking what the turn's layouts may.
     m_pictures.beginPaint(turnsLayoutShare());
     laidOut.paint(context, [this](const Element& canvas) { return m_bindings->canvasPicture(canvas); });
@@ -970,7 +958,7 @@ void Page::Impl::paint(CoreGraphics::Context& context)
         displayAt(*painted.nextFrameAt);
     // Decoding the pictures shown is theirs, bounded by the turn's share above, not the scripts'
     // doing: a carousel turning to a large slide is no runaway.
-    const auto painting = threadCpuTime() - began - painted.making;
+    const auto painting = Foundation::runningNow() - began - painted.making;
     rendered(std::max(painting, decltype(painting){}), std::exchange(m_paintForScript, false));
 }
 
@@ -1222,7 +1210,7 @@ const std::string& Page::scriptsStoppedReason() const
 std::string Page::addressForLog()
 {
     const std::string& url = document().url();
-    const std::string& named = settings().addressForLog;
+    const std::string& named = settings().markupSourceAddress;
     return Foundation::URL::stringWithoutUserInfo(url == "about:blank" && !named.empty() ? named : url);
 }
 

@@ -219,7 +219,7 @@ struct PageSettings {
     PageLimits limits;
     // The address a page without one of its own (markup loaded from a string with no base, shown
     // as about:blank) is named by in the log, when its host knows where the markup came from.
-    std::string addressForLog;
+    std::string markupSourceAddress;
 };
 
 // What a page asks of its host (the frame it is loaded in). Calls come on the main thread,

@@ -39,7 +39,6 @@ PageHistory::PageHistory(ScriptBindings& bindings)
               m_reload = false;
           }))
 {
-    install();
 }
 
 void PageHistory::install()
@@ -166,7 +165,7 @@ void PageHistory::go(int offset)
     m_bindings.host().startTimer(m_timer, 0, false);
 }
 
-void PageHistory::moved(const std::string& stateJSON)
+void PageHistory::historyMoved(const std::string& stateJSON)
 {
     std::string error;
     if (!m_bindings.heap().protect([&](duk_context*) { setState(stateJSON); }, &error)) {

@@ -98,7 +98,7 @@ void PageTimers::runDue()
     m_inTurn = true;
     std::weak_ptr<int> alive(m_lifetime);
     uint64_t generation = m_generation;
-    auto turnEnds = std::chrono::steady_clock::now() + m_timePerTurn;
+    const PageTurn::Share share(m_timePerTurn);
     // The timers due when the turn began; those made or moved during it wait for a later one.
     double now = Foundation::Clock::monotonic();
     std::vector<std::pair<double, int>> due;
@@ -112,7 +112,7 @@ void PageTimers::runDue()
         // A script that ran into its time limit (this page's or another's), or long layouts,
         // took the turn.
         held = PageTurn::isTaken();
-        if (generation != m_generation || std::chrono::steady_clock::now() >= turnEnds || held)
+        if (generation != m_generation || held || share.hasPassed())
             break;
         auto it = m_timers.find(id);
         if (it == m_timers.end() || it->second.due != when)

@@ -222,4 +222,16 @@ void PageTurn::whenFree(std::function<void()> work)
     now.waiting.emplace(now.places++, std::move(work));
 }
 
+PageTurn::Share::Share(Duration share) : m_ends(Foundation::runningNow() + share) {}
+
+bool PageTurn::Share::hasPassed() const
+{
+    return Foundation::runningNow() >= m_ends;
+}
+
+bool PageTurn::Share::isOver() const
+{
+    return isTaken() || hasPassed();
+}
+
 } // namespace WebKit

@@ -60,6 +60,29 @@ public:
     // Runs `work` now if the turn is free, else once it is (in the order such work came), parked
     // meanwhile without keeping the loop busy.
     static void whenFree(std::function<void()> work);
+
+    // What a page's work that comes in pieces (its due timers, its animation frames' callbacks, its
+    // media events) may run in one go: pieces until the turn is taken or the page's share of a turn
+    // (its script time per turn, counted on the main thread's running clock from when the share
+    // is made) has passed. What is left waits for the page's next go.
+    //
+    //     PageTurn::Share share(limits.scriptTimePerTurn);
+    //     for (size_t ran = 0; ran < due.size(); ++ran) {
+    //         if (ran > 0 && share.isOver()) // the first always runs, so that the work moves on
+    //             break;
+    //         ...
+    //     }
+    class Share {
+    public:
+        explicit Share(Duration share);
+        // The turn is taken, or the share has passed.
+        bool isOver() const;
+        // The share has passed (whether the turn is taken or not).
+        bool hasPassed() const;
+
+    private:
+        std::chrono::steady_clock::time_point m_ends; // on the running clock
+    };
 };
 
 } // namespace WebKit

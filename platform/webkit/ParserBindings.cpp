@@ -1,12 +1,7 @@
-// DOMParser in the page's script bindings: text made into a document of its own, which is not
-// shown and runs nothing (its scripts never run, its pictures never load). "text/html" goes
-// through the page's HTML parser; the XML types through the platform's XML reader
-// (Foundation::XMLParser), which refuses a document type declaration and so expands no entity
-// but the predefined ones: malformed XML gives a document whose root is a parsererror element
-// saying where and why, as browsers answer. Both are bounded as the page's markup is: the parse
-// is cut off (a RangeError) once the entry's time is up or the page's memory is spent, and the
-// documents count against the page's memory budget.
+#include "platform/webkit/detail/ParserBindings.h"
+
 #include "platform/foundation/Dictionary.h"
+#include "platform/foundation/Format.h"
 #include "platform/foundation/XMLParser.h"
 #include "platform/webkit/Document.h"
 #include "platform/webkit/HtmlParser.h"
@@ -114,30 +109,31 @@ bool isXmlType(std::string_view type)
 
 } // namespace
 
-void ScriptBindings::installParsers()
+void ParserBindings::install()
 {
-    duk_context* c = m_context;
+    duk_context* c = m_bindings.heap().context();
     duk_push_object(c);
     void* parserProto = duk_get_heapptr(c, -1);
-    method(
+    m_bindings.method(
         -1, "parseFromString",
         [this](duk_context* c) {
-            std::string text = stringArgument(c, 0);
-            std::string type = stringArgument(c, 1);
+            std::string text = ScriptBindings::stringArgument(c, 0);
+            std::string type = ScriptBindings::stringArgument(c, 1);
             if (type != "text/html" && !isXmlType(type))
-                duk_error_raw(
-                    c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__,
-                    "Failed to execute 'parseFromString' on 'DOMParser': The provided value '%s' is "
-                    "not a valid enum value of type DOMParserSupportedType.",
-                    type.c_str());
-            Document& document = makeDocument(m_host.document().url());
+                throw DomError(
+                    "TypeError",
+                    Foundation::format(
+                        "Failed to execute 'parseFromString' on 'DOMParser': The provided value '%s' is "
+                        "not a valid enum value of type DOMParserSupportedType.",
+                        type.c_str()));
+            Document& document = m_bindings.makeDocument(m_bindings.host().document().url());
             document.setReadyState(Document::ReadyState::Complete);
-            auto stop = [this] { return m_heap.overBudget() || m_heap.pastDeadline(); };
+            auto stop = [this] { return m_bindings.heap().overBudget() || m_bindings.heap().pastDeadline(); };
             // A parse cut off at the page's memory budget or its time answers nothing: the heap stops
             // the script as the native call returns. One past the parser's own working memory is
             // refused as innerHTML's is.
             if (type == "text/html") {
-                ParseLimits limits = scriptParseLimits();
+                ParseLimits limits = m_bindings.scriptParseLimits();
                 limits.stop = stop;
                 if (!HtmlParser::parseDocument(text, document, limits)) {
                     if (stop())
@@ -155,17 +151,17 @@ void ScriptBindings::installParsers()
                     putParserError(document, *parser->parserError());
                 }
             }
-            pushNode(&document);
+            m_bindings.pushNode(&document);
             return duk_ret_t(1);
         },
         2);
     duk_push_global_object(c);
-    method(
+    m_bindings.method(
         -1, "DOMParser",
         [parserProto](duk_context* c) {
             if (!duk_is_constructor_call(c))
-                duk_error_raw(c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__,
-                              "Please use the 'new' operator: DOMParser cannot be called as a function");
+                throw DomError("TypeError",
+                               "Please use the 'new' operator: DOMParser cannot be called as a function");
             duk_push_this(c);
             duk_push_heapptr(c, parserProto);
             duk_set_prototype(c, -2);

@@ -1,14 +1,10 @@
-// Ranges in the page's script bindings (document.createRange, new Range): a start and an end,
-// each a node and an offset in it (children of an element, UTF-16 units of text), enough for
-// what creatives and their libraries do with one: select a node or its contents, ask where it
-// is on the screen (getBoundingClientRect, getClientRects), read its text, insert a node at its
-// start, and parse markup in its context (createContextualFragment, whose scripts run once the
-// fragment is put into the document, unlike innerHTML's). A range is not moved by later changes
-// of the tree; an offset past its node's end counts as its end.
+#include "platform/webkit/detail/RangeBindings.h"
+
 #include "platform/foundation/String.h"
 #include "platform/webkit/Document.h"
 #include "platform/webkit/DocumentFragment.h"
 #include "platform/webkit/HtmlParser.h"
+#include "platform/webkit/detail/HiddenKeys.h"
 #include "platform/webkit/detail/ScriptBindings.h"
 #include "platform/webkit/detail/ScriptHost.h"
 
@@ -18,11 +14,6 @@
 namespace WebKit {
 
 namespace {
-
-constexpr const char* StartKey = DUK_HIDDEN_SYMBOL("start");
-constexpr const char* StartOffsetKey = DUK_HIDDEN_SYMBOL("startOffset");
-constexpr const char* EndKey = DUK_HIDDEN_SYMBOL("end");
-constexpr const char* EndOffsetKey = DUK_HIDDEN_SYMBOL("endOffset");
 
 bool isCharacterData(const Node& node)
 {
@@ -91,313 +82,370 @@ Node* commonAncestor(Node* a, Node* b)
     return nullptr;
 }
 
+// A boundary of the range at `range`.
+Boundary boundaryOf(ScriptBindings& bindings, duk_context* c, duk_idx_t range, bool start)
+{
+    range = duk_normalize_index(c, range);
+    duk_get_prop_string(c, range, start ? HiddenKeys::RangeStart : HiddenKeys::RangeEnd);
+    Node* node = bindings.nodeAt(-1);
+    duk_get_prop_string(c, range, start ? HiddenKeys::RangeStartOffset : HiddenKeys::RangeEndOffset);
+    double offset = duk_to_number(c, -1);
+    duk_pop_2(c);
+    if (!node)
+        throw DomError("TypeError", "Illegal invocation");
+    return Boundary{node, std::min(size_t(offset), lengthOf(*node))};
+}
+
+Boundary thisBoundary(ScriptBindings& bindings, duk_context* c, bool start)
+{
+    duk_push_this(c);
+    Boundary found = boundaryOf(bindings, c, -1, start);
+    duk_pop(c);
+    return found;
+}
+
+void putBoundary(ScriptBindings& bindings, duk_context* c, duk_idx_t range, bool start, const Boundary& at)
+{
+    range = duk_normalize_index(c, range);
+    bindings.pushNode(at.node);
+    duk_put_prop_string(c, range, start ? HiddenKeys::RangeStart : HiddenKeys::RangeEnd);
+    duk_push_number(c, double(at.offset));
+    duk_put_prop_string(c, range, start ? HiddenKeys::RangeStartOffset : HiddenKeys::RangeEndOffset);
+}
+
+// Sets a boundary of the range `this` is; the other one follows when they would cross or stand in
+// different trees.
+void setBoundary(ScriptBindings& bindings, duk_context* c, bool start, Node& node, size_t offset)
+{
+    if (offset > lengthOf(node))
+        throw DomError("IndexSizeError", "There is no child at offset " + std::to_string(offset) + ".");
+    duk_push_this(c);
+    Boundary mine{&node, offset}, other = boundaryOf(bindings, c, -1, !start);
+    putBoundary(bindings, c, -1, start, mine);
+    bool crossed = true;
+    if (Node* root = commonAncestor(&node, other.node)) {
+        TreeOrder order(*root);
+        size_t here = order.place(mine), there = order.place(other);
+        if (here == there && other.node == &node)
+            crossed = start ? offset > other.offset : offset < other.offset;
+        else
+            crossed = start ? here > there : here < there;
+    }
+    if (crossed)
+        putBoundary(bindings, c, -1, !start, mine);
+    duk_pop(c);
+}
+
+std::pair<Node*, size_t> parentPlace(Node& node)
+{
+    if (!node.parent())
+        throw DomError("InvalidNodeTypeError", "The node has no parent.");
+    return {node.parent(), node.indexInParent()};
+}
+
+// A new range collapsed at a boundary.
+void pushRange(ScriptBindings& bindings, duk_context* c, void* prototype, const Boundary& at)
+{
+    duk_push_object(c);
+    duk_push_heapptr(c, prototype);
+    duk_set_prototype(c, -2);
+    putBoundary(bindings, c, -1, true, at);
+    putBoundary(bindings, c, -1, false, at);
+}
+
+// What the range holds, in tree order: the nodes wholly inside it, and the texts it takes only part
+// of (where it starts or ends) with the part.
+struct Held {
+    Node* node;
+    bool whole;
+};
+
+std::vector<Held> heldBy(ScriptBindings& bindings, duk_context* c)
+{
+    Boundary start = thisBoundary(bindings, c, true), end = thisBoundary(bindings, c, false);
+    std::vector<Held> found;
+    Node* root = commonAncestor(start.node, end.node);
+    if (!root)
+        return found;
+    TreeOrder order(*root);
+    size_t from = order.place(start), to = order.place(end);
+    for (Node* node : order.nodes()) {
+        size_t first = order.first(node);
+        if (node == start.node || node == end.node) {
+            if (isCharacterData(*node))
+                found.push_back({node, false});
+        } else if (first >= from && order.after(node) <= to && first < to) {
+            found.push_back({node, true});
+        }
+    }
+    return found;
+}
+
+// Where the range shows: the boxes of the elements it holds and of the elements whose text it
+// takes, in the viewport's coordinates.
+std::vector<CoreGraphics::Rect> rectsOf(ScriptBindings& bindings, duk_context* c)
+{
+    std::vector<CoreGraphics::Rect> found;
+    if (!bindings.host().document().isConnected(*thisBoundary(bindings, c, true).node))
+        return found;
+    CoreGraphics::Point scroll = bindings.host().scrollPosition();
+    for (const Held& part : heldBy(bindings, c)) {
+        Element* element = part.node->isElement()                  ? static_cast<Element*>(part.node)
+                           : part.node->type() == Node::Type::Text ? part.node->parentElement()
+                                                                   : nullptr;
+        if (!element)
+            continue;
+        if (auto frame = bindings.host().frameOf(*element)) {
+            CoreGraphics::Rect box{frame->origin.x - scroll.x, frame->origin.y - scroll.y, frame->size.width,
+                                   frame->size.height};
+            if (std::find(found.begin(), found.end(), box) == found.end())
+                found.push_back(box);
+        }
+    }
+    return found;
+}
+
+template <bool Start> duk_ret_t container(RangeBindings& range, duk_context* c)
+{
+    range.bindings().pushNode(thisBoundary(range.bindings(), c, Start).node);
+    return 1;
+}
+
+template <bool Start> duk_ret_t offset(RangeBindings& range, duk_context* c)
+{
+    duk_push_number(c, double(thisBoundary(range.bindings(), c, Start).offset));
+    return 1;
+}
+
+duk_ret_t collapsed(RangeBindings& range, duk_context* c)
+{
+    Boundary start = thisBoundary(range.bindings(), c, true), end = thisBoundary(range.bindings(), c, false);
+    duk_push_boolean(c, start.node == end.node && start.offset == end.offset);
+    return 1;
+}
+
+duk_ret_t commonAncestorContainer(RangeBindings& range, duk_context* c)
+{
+    ScriptBindings& bindings = range.bindings();
+    bindings.pushNode(
+        commonAncestor(thisBoundary(bindings, c, true).node, thisBoundary(bindings, c, false).node));
+    return 1;
+}
+
+constexpr ScriptBindings::AccessorOf<RangeBindings> RangeAccessors[] = {
+    {"startContainer", container<true>, nullptr},
+    {"startOffset", offset<true>, nullptr},
+    {"endContainer", container<false>, nullptr},
+    {"endOffset", offset<false>, nullptr},
+    {"collapsed", collapsed, nullptr},
+    {"commonAncestorContainer", commonAncestorContainer, nullptr},
+};
+
+template <bool Start> duk_ret_t setAt(RangeBindings& range, duk_context* c)
+{
+    Node& node = range.bindings().requireNode(c, 0);
+    double offset = duk_to_number(c, 1);
+    setBoundary(range.bindings(), c, Start, node, offset >= 0 && offset < 4e9 ? size_t(offset) : SIZE_MAX);
+    return 0;
+}
+
+template <bool Start, bool Before> duk_ret_t setBeside(RangeBindings& range, duk_context* c)
+{
+    auto [parent, index] = parentPlace(range.bindings().requireNode(c, 0));
+    setBoundary(range.bindings(), c, Start, *parent, Before ? index : index + 1);
+    return 0;
+}
+
+duk_ret_t selectNode(RangeBindings& range, duk_context* c)
+{
+    auto [parent, index] = parentPlace(range.bindings().requireNode(c, 0));
+    setBoundary(range.bindings(), c, true, *parent, index);
+    setBoundary(range.bindings(), c, false, *parent, index + 1);
+    return 0;
+}
+
+duk_ret_t selectNodeContents(RangeBindings& range, duk_context* c)
+{
+    Node& node = range.bindings().requireNode(c, 0);
+    setBoundary(range.bindings(), c, true, node, 0);
+    setBoundary(range.bindings(), c, false, node, lengthOf(node));
+    return 0;
+}
+
+duk_ret_t collapse(RangeBindings& range, duk_context* c)
+{
+    Boundary keep = thisBoundary(range.bindings(), c, duk_to_boolean(c, 0));
+    duk_push_this(c);
+    putBoundary(range.bindings(), c, -1, true, keep);
+    putBoundary(range.bindings(), c, -1, false, keep);
+    return 0;
+}
+
+duk_ret_t cloneRange(RangeBindings& range, duk_context* c)
+{
+    pushRange(range.bindings(), c, range.prototype(), thisBoundary(range.bindings(), c, true));
+    putBoundary(range.bindings(), c, -1, false, thisBoundary(range.bindings(), c, false));
+    return 1;
+}
+
+duk_ret_t detach(RangeBindings&, duk_context*)
+{
+    return 0;
+}
+
+// Markup parsed as the content of the start's element (the body for a document), as nodes of its
+// document; its scripts run once they are put into the page's document.
+duk_ret_t createContextualFragment(RangeBindings& range, duk_context* c)
+{
+    Node* node = thisBoundary(range.bindings(), c, true).node;
+    Element* context = node->isElement() ? static_cast<Element*>(node) : node->parentElement();
+    Document& document =
+        node->type() == Node::Type::Document ? static_cast<Document&>(*node) : *node->document();
+    std::shared_ptr<Element> body;
+    if (!context || context->hasTag("html")) {
+        body = document.createElement("body");
+        context = body.get();
+    }
+    auto fragment = HtmlParser::parseFragment(ScriptBindings::stringArgument(c, 0), *context,
+                                              range.bindings().scriptParseLimits());
+    if (!fragment)
+        throw DomError("RangeError", "The markup needs more than the parser may take");
+    range.bindings().pushNode(fragment.get());
+    return 1;
+}
+
+// A node put in at the start: into the start's children, or, at a text, into its parent after the
+// part of the text before the start (the rest split into a text of its own).
+duk_ret_t insertNode(RangeBindings& range, duk_context* c)
+{
+    Node& node = range.bindings().requireNode(c, 0);
+    Boundary start = thisBoundary(range.bindings(), c, true);
+    if (!isCharacterData(*start.node)) {
+        const auto& children = start.node->children();
+        Node* before = start.offset < children.size() ? children[start.offset].get() : nullptr;
+        start.node->insertBefore(node.shared_from_this(), before);
+        return 0;
+    }
+    auto& text = static_cast<Text&>(*start.node);
+    Node* parent = text.parent();
+    if (!parent)
+        throw DomError("HierarchyRequestError", "The range starts in a text without a parent.");
+    auto keep = text.shared_from_this();
+    std::string rest = Foundation::substringFromUTF16(text.data(), start.offset);
+    Node* after = text.nextSibling();
+    if (!rest.empty()) {
+        text.setData(Foundation::substringToUTF16(text.data(), start.offset));
+        auto tail =
+            parent->insertBefore(text.type() == Node::Type::Comment ? text.document()->createComment(rest)
+                                                                    : text.document()->createTextNode(rest),
+                                 after);
+        after = tail.get();
+    }
+    parent->insertBefore(node.shared_from_this(), after);
+    return 0;
+}
+
+duk_ret_t toString(RangeBindings& range, duk_context* c)
+{
+    Boundary start = thisBoundary(range.bindings(), c, true), end = thisBoundary(range.bindings(), c, false);
+    std::string text;
+    for (const Held& part : heldBy(range.bindings(), c)) {
+        if (part.node->type() != Node::Type::Text)
+            continue;
+        const std::string& data = static_cast<Text&>(*part.node).data();
+        size_t from = part.node == start.node ? start.offset : 0;
+        size_t to = part.node == end.node ? end.offset : Foundation::utf16Length(data);
+        if (to > from)
+            text += Foundation::substringUTF16(data, from, to - from);
+    }
+    ScriptBindings::pushString(c, text);
+    return 1;
+}
+
+duk_ret_t boundingClientRect(RangeBindings& range, duk_context* c)
+{
+    auto boxes = rectsOf(range.bindings(), c);
+    CoreGraphics::Rect all;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        if (i == 0) {
+            all = boxes[i];
+            continue;
+        }
+        CoreGraphics::Float left = std::min(all.minX(), boxes[i].minX()),
+                            top = std::min(all.minY(), boxes[i].minY()),
+                            right = std::max(all.maxX(), boxes[i].maxX()),
+                            bottom = std::max(all.maxY(), boxes[i].maxY());
+        all = {left, top, right - left, bottom - top};
+    }
+    ScriptBindings::pushClientRect(c, all);
+    return 1;
+}
+
+duk_ret_t clientRects(RangeBindings& range, duk_context* c)
+{
+    auto boxes = rectsOf(range.bindings(), c);
+    duk_push_array(c);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        ScriptBindings::pushClientRect(c, boxes[i]);
+        duk_put_prop_index(c, -2, duk_uarridx_t(i));
+    }
+    return 1;
+}
+
+constexpr ScriptBindings::MethodOf<RangeBindings> RangeMethods[] = {
+    {"setStart", 2, setAt<true>},
+    {"setStartBefore", 1, setBeside<true, true>},
+    {"setStartAfter", 1, setBeside<true, false>},
+    {"setEnd", 2, setAt<false>},
+    {"setEndBefore", 1, setBeside<false, true>},
+    {"setEndAfter", 1, setBeside<false, false>},
+    {"selectNode", 1, selectNode},
+    {"selectNodeContents", 1, selectNodeContents},
+    {"collapse", 1, collapse},
+    {"cloneRange", 0, cloneRange},
+    {"detach", 0, detach},
+    {"createContextualFragment", 1, createContextualFragment},
+    {"insertNode", 1, insertNode},
+    {"toString", 0, toString},
+    {"getBoundingClientRect", 0, boundingClientRect},
+    {"getClientRects", 0, clientRects},
+};
+
+// document.createRange() and new Range(): collapsed at the start of the page's document.
+duk_ret_t createRange(RangeBindings& range, duk_context* c)
+{
+    pushRange(range.bindings(), c, range.prototype(), Boundary{&range.bindings().thisDocument(c), 0});
+    return 1;
+}
+
+duk_ret_t constructRange(RangeBindings& range, duk_context* c)
+{
+    if (!duk_is_constructor_call(c))
+        throw DomError("TypeError", "Please use the 'new' operator: Range cannot be called as a function");
+    pushRange(range.bindings(), c, range.prototype(), Boundary{&range.bindings().host().document(), 0});
+    return 1;
+}
+
+constexpr ScriptBindings::MethodOf<RangeBindings> DocumentMethods[] = {{"createRange", 0, createRange}};
+constexpr ScriptBindings::MethodOf<RangeBindings> WindowMethods[] = {{"Range", 0, constructRange}};
+
 } // namespace
 
-void ScriptBindings::installRanges()
+void RangeBindings::install()
 {
-    duk_context* c = m_context;
-    auto boundary = [this](duk_context* c, duk_idx_t range, bool start) {
-        range = duk_normalize_index(c, range);
-        duk_get_prop_string(c, range, start ? StartKey : EndKey);
-        Node* node = nodeAt(-1);
-        duk_get_prop_string(c, range, start ? StartOffsetKey : EndOffsetKey);
-        double offset = duk_to_number(c, -1);
-        duk_pop_2(c);
-        if (!node)
-            duk_error_raw(c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "Illegal invocation");
-        return Boundary{node, std::min(size_t(offset), lengthOf(*node))};
-    };
-    auto thisBoundary = [boundary](duk_context* c, bool start) {
-        duk_push_this(c);
-        Boundary found = boundary(c, -1, start);
-        duk_pop(c);
-        return found;
-    };
-    auto put = [this](duk_context* c, duk_idx_t range, bool start, const Boundary& at) {
-        range = duk_normalize_index(c, range);
-        pushNode(at.node);
-        duk_put_prop_string(c, range, start ? StartKey : EndKey);
-        duk_push_number(c, double(at.offset));
-        duk_put_prop_string(c, range, start ? StartOffsetKey : EndOffsetKey);
-    };
-    // Sets a boundary of the range `this` is; the other one follows when they would cross or
-    // stand in different trees.
-    auto set = [boundary, put](duk_context* c, bool start, Node& node, size_t offset) {
-        if (offset > lengthOf(node))
-            throw DomError("IndexSizeError", "There is no child at offset " + std::to_string(offset) + ".");
-        duk_push_this(c);
-        Boundary mine{&node, offset}, other = boundary(c, -1, !start);
-        put(c, -1, start, mine);
-        bool crossed = true;
-        if (Node* root = commonAncestor(&node, other.node)) {
-            TreeOrder order(*root);
-            size_t here = order.place(mine), there = order.place(other);
-            if (here == there && other.node == &node)
-                crossed = start ? offset > other.offset : offset < other.offset;
-            else
-                crossed = start ? here > there : here < there;
-        }
-        if (crossed)
-            put(c, -1, !start, mine);
-        duk_pop(c);
-    };
-    auto parentPlace = [](Node& node) -> std::pair<Node*, size_t> {
-        if (!node.parent())
-            throw DomError("InvalidNodeTypeError", "The node has no parent.");
-        return {node.parent(), node.indexInParent()};
-    };
-    // A new range collapsed at a boundary.
-    auto pushRange = [put](duk_context* c, void* prototype, const Boundary& at) {
-        duk_push_object(c);
-        duk_push_heapptr(c, prototype);
-        duk_set_prototype(c, -2);
-        put(c, -1, true, at);
-        put(c, -1, false, at);
-    };
-    // What the range holds, in tree order: the nodes wholly inside it, and the texts it takes
-    // only part of (where it starts or ends) with the part.
-    struct Held {
-        Node* node;
-        bool whole;
-    };
-    auto held = [thisBoundary](duk_context* c) {
-        Boundary start = thisBoundary(c, true), end = thisBoundary(c, false);
-        std::vector<Held> found;
-        Node* root = commonAncestor(start.node, end.node);
-        if (!root)
-            return found;
-        TreeOrder order(*root);
-        size_t from = order.place(start), to = order.place(end);
-        for (Node* node : order.nodes()) {
-            size_t first = order.first(node);
-            if (node == start.node || node == end.node) {
-                if (isCharacterData(*node))
-                    found.push_back({node, false});
-            } else if (first >= from && order.after(node) <= to && first < to) {
-                found.push_back({node, true});
-            }
-        }
-        return found;
-    };
-
-    duk_push_heap_stash(c);
-    duk_push_object(c);
-    void* rangeProto = duk_get_heapptr(c, -1);
-    for (bool start : {true, false}) {
-        accessor(-1, start ? "startContainer" : "endContainer", [this, thisBoundary, start](duk_context* c) {
-            pushNode(thisBoundary(c, start).node);
-            return duk_ret_t(1);
-        });
-        accessor(-1, start ? "startOffset" : "endOffset", [thisBoundary, start](duk_context* c) {
-            duk_push_number(c, double(thisBoundary(c, start).offset));
-            return duk_ret_t(1);
-        });
-    }
-    accessor(-1, "collapsed", [thisBoundary](duk_context* c) {
-        Boundary start = thisBoundary(c, true), end = thisBoundary(c, false);
-        duk_push_boolean(c, start.node == end.node && start.offset == end.offset);
-        return duk_ret_t(1);
-    });
-    accessor(-1, "commonAncestorContainer", [this, thisBoundary](duk_context* c) {
-        pushNode(commonAncestor(thisBoundary(c, true).node, thisBoundary(c, false).node));
-        return duk_ret_t(1);
-    });
-    for (bool start : {true, false}) {
-        method(
-            -1, start ? "setStart" : "setEnd",
-            [this, set, start](duk_context* c) {
-                Node& node = requireNode(c, 0);
-                double offset = duk_to_number(c, 1);
-                set(c, start, node, offset >= 0 && offset < 4e9 ? size_t(offset) : SIZE_MAX);
-                return duk_ret_t(0);
-            },
-            2);
-        for (bool before : {true, false}) {
-            std::string name = std::string(start ? "setStart" : "setEnd") + (before ? "Before" : "After");
-            method(
-                -1, name.c_str(),
-                [this, set, parentPlace, start, before](duk_context* c) {
-                    auto [parent, index] = parentPlace(requireNode(c, 0));
-                    set(c, start, *parent, before ? index : index + 1);
-                    return duk_ret_t(0);
-                },
-                1);
-        }
-    }
-    methods({
-        {"selectNode", 1,
-         [this, set, parentPlace](duk_context* c) {
-             auto [parent, index] = parentPlace(requireNode(c, 0));
-             set(c, true, *parent, index);
-             set(c, false, *parent, index + 1);
-             return duk_ret_t(0);
-         }},
-        {"selectNodeContents", 1,
-         [this, set](duk_context* c) {
-             Node& node = requireNode(c, 0);
-             set(c, true, node, 0);
-             set(c, false, node, lengthOf(node));
-             return duk_ret_t(0);
-         }},
-        {"collapse", 1,
-         [thisBoundary, put](duk_context* c) {
-             Boundary keep = thisBoundary(c, duk_to_boolean(c, 0));
-             duk_push_this(c);
-             put(c, -1, true, keep);
-             put(c, -1, false, keep);
-             return duk_ret_t(0);
-         }},
-        {"cloneRange", 0,
-         [pushRange, thisBoundary, put, rangeProto](duk_context* c) {
-             pushRange(c, rangeProto, thisBoundary(c, true));
-             put(c, -1, false, thisBoundary(c, false));
-             return duk_ret_t(1);
-         }},
-        {"detach", 0, [](duk_context*) { return duk_ret_t(0); }},
-        // Markup parsed as the content of the start's element (the body for a document), as
-        // nodes of its document; its scripts run once they are put into the page's document.
-        {"createContextualFragment", 1,
-         [this, thisBoundary](duk_context* c) {
-             Node* node = thisBoundary(c, true).node;
-             Element* context = node->isElement() ? static_cast<Element*>(node) : node->parentElement();
-             Document& document =
-                 node->type() == Node::Type::Document ? static_cast<Document&>(*node) : *node->document();
-             std::shared_ptr<Element> body;
-             if (!context || context->hasTag("html")) {
-                 body = document.createElement("body");
-                 context = body.get();
-             }
-             auto fragment = HtmlParser::parseFragment(stringArgument(c, 0), *context, scriptParseLimits());
-             if (!fragment)
-                 throw DomError("RangeError", "The markup needs more than the parser may take");
-             pushNode(fragment.get());
-             return duk_ret_t(1);
-         }},
-        // A node put in at the start: into the start's children, or, at a text, into its parent
-        // after the part of the text before the start (the rest split into a text of its own).
-        {"insertNode", 1,
-         [this, thisBoundary](duk_context* c) {
-             Node& node = requireNode(c, 0);
-             Boundary start = thisBoundary(c, true);
-             if (!isCharacterData(*start.node)) {
-                 const auto& children = start.node->children();
-                 Node* before = start.offset < children.size() ? children[start.offset].get() : nullptr;
-                 start.node->insertBefore(node.shared_from_this(), before);
-                 return duk_ret_t(0);
-             }
-             auto& text = static_cast<Text&>(*start.node);
-             Node* parent = text.parent();
-             if (!parent)
-                 throw DomError("HierarchyRequestError", "The range starts in a text without a parent.");
-             auto keep = text.shared_from_this();
-             std::string rest = Foundation::substringFromUTF16(text.data(), start.offset);
-             Node* after = text.nextSibling();
-             if (!rest.empty()) {
-                 text.setData(Foundation::substringToUTF16(text.data(), start.offset));
-                 auto tail = parent->insertBefore(text.type() == Node::Type::Comment
-                                                      ? text.document()->createComment(rest)
-                                                      : text.document()->createTextNode(rest),
-                                                  after);
-                 after = tail.get();
-             }
-             parent->insertBefore(node.shared_from_this(), after);
-             return duk_ret_t(0);
-         }},
-        {"toString", 0,
-         [held, thisBoundary](duk_context* c) {
-             Boundary start = thisBoundary(c, true), end = thisBoundary(c, false);
-             std::string text;
-             for (const Held& part : held(c)) {
-                 if (part.node->type() != Node::Type::Text)
-                     continue;
-                 const std::string& data = static_cast<Text&>(*part.node).data();
-                 size_t from = part.node == start.node ? start.offset : 0;
-                 size_t to = part.node == end.node ? end.offset : Foundation::utf16Length(data);
-                 if (to > from)
-                     text += Foundation::substringUTF16(data, from, to - from);
-             }
-             pushString(c, text);
-             return duk_ret_t(1);
-         }},
-    });
-    // Where the range shows: the boxes of the elements it holds and of the elements whose text it
-    // takes, in the viewport's coordinates.
-    auto rects = [this, held, thisBoundary](duk_context* c) {
-        std::vector<CoreGraphics::Rect> found;
-        if (!m_host.document().isConnected(*thisBoundary(c, true).node))
-            return found;
-        CoreGraphics::Point scroll = m_host.scrollPosition();
-        for (const Held& part : held(c)) {
-            Element* element = part.node->isElement()                  ? static_cast<Element*>(part.node)
-                               : part.node->type() == Node::Type::Text ? part.node->parentElement()
-                                                                       : nullptr;
-            if (!element)
-                continue;
-            if (auto frame = m_host.frameOf(*element)) {
-                CoreGraphics::Rect box{frame->origin.x - scroll.x, frame->origin.y - scroll.y,
-                                       frame->size.width, frame->size.height};
-                if (std::find(found.begin(), found.end(), box) == found.end())
-                    found.push_back(box);
-            }
-        }
-        return found;
-    };
-    methods({
-        {"getBoundingClientRect", 0,
-         [rects](duk_context* c) {
-             auto boxes = rects(c);
-             CoreGraphics::Rect all;
-             for (size_t i = 0; i < boxes.size(); ++i) {
-                 if (i == 0) {
-                     all = boxes[i];
-                     continue;
-                 }
-                 CoreGraphics::Float left = std::min(all.minX(), boxes[i].minX()),
-                                     top = std::min(all.minY(), boxes[i].minY()),
-                                     right = std::max(all.maxX(), boxes[i].maxX()),
-                                     bottom = std::max(all.maxY(), boxes[i].maxY());
-                 all = {left, top, right - left, bottom - top};
-             }
-             pushClientRect(c, all);
-             return duk_ret_t(1);
-         }},
-        {"getClientRects", 0,
-         [rects](duk_context* c) {
-             auto boxes = rects(c);
-             duk_push_array(c);
-             for (size_t i = 0; i < boxes.size(); ++i) {
-                 pushClientRect(c, boxes[i]);
-                 duk_put_prop_index(c, -2, duk_uarridx_t(i));
-             }
-             return duk_ret_t(1);
-         }},
-    });
-    duk_put_prop_string(c, -2, "rangeProto");
+    duk_context* c = m_bindings.heap().context();
+    m_prototype = m_bindings.stashObject("rangeProto");
+    m_bindings.accessors(*this, RangeAccessors);
+    m_bindings.methods(*this, RangeMethods);
     duk_pop(c);
 
-    // document.createRange() and new Range(): collapsed at the start of the page's document.
-    duk_push_heapptr(c, m_documentProto);
-    method(
-        -1, "createRange",
-        [this, pushRange, rangeProto](duk_context* c) {
-            pushRange(c, rangeProto, Boundary{&thisDocument(c), 0});
-            return duk_ret_t(1);
-        },
-        0);
+    duk_push_heapptr(c, m_bindings.documentPrototype());
+    m_bindings.methods(*this, DocumentMethods);
     duk_pop(c);
     duk_push_global_object(c);
-    method(
-        -1, "Range",
-        [this, pushRange, rangeProto](duk_context* c) {
-            if (!duk_is_constructor_call(c))
-                duk_error_raw(c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__,
-                              "Please use the 'new' operator: Range cannot be called as a function");
-            pushRange(c, rangeProto, Boundary{&m_host.document(), 0});
-            return duk_ret_t(1);
-        },
-        0);
+    m_bindings.methods(*this, WindowMethods);
     duk_get_prop_string(c, -1, "Range");
-    duk_push_heapptr(c, rangeProto);
+    duk_push_heapptr(c, m_prototype);
     duk_put_prop_string(c, -2, "prototype");
     duk_pop_2(c);
 }

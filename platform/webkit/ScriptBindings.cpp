@@ -1,17 +1,15 @@
 #include "platform/webkit/detail/ScriptBindings.h"
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/webkit/Document.h"
 #include "platform/webkit/PageTurn.h"
-#include "platform/webkit/detail/AnimationFrames.h"
+#include "platform/webkit/detail/BindingFamilies.h"
 #include "platform/webkit/detail/CanvasElements.h"
-#include "platform/webkit/detail/MediaElements.h"
-#include "platform/webkit/detail/MediaQueries.h"
+#include "platform/webkit/detail/HiddenKeys.h"
 #include "platform/webkit/detail/PageHistory.h"
 #include "platform/webkit/detail/ScriptHost.h"
-#include "platform/webkit/detail/StorageBindings.h"
 #include "platform/webkit/detail/WindowProxies.h"
-#include "platform/webkit/detail/XmlHttpRequestBindings.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -20,68 +18,29 @@ namespace WebKit {
 
 namespace {
 
-constexpr const char* NodeKey = DUK_HIDDEN_SYMBOL("node");
-
-// The legacy code of a DOM exception by its name (0 for names that have none), which pages test as
-// often as the name (`e.code == 22`).
-int domErrorCode(std::string_view name)
+constexpr uint32_t bit(ScriptBindings::Prototype prototype)
 {
-    static constexpr std::pair<std::string_view, int> Codes[] = {
-        {"IndexSizeError", 1},
-        {"HierarchyRequestError", 3},
-        {"WrongDocumentError", 4},
-        {"InvalidCharacterError", 5},
-        {"NoModificationAllowedError", 7},
-        {"NotFoundError", 8},
-        {"NotSupportedError", 9},
-        {"InvalidStateError", 11},
-        {"SyntaxError", 12},
-        {"NamespaceError", 14},
-        {"InvalidAccessError", 15},
-        {"SecurityError", 18},
-        {"NetworkError", 19},
-        {"AbortError", 20},
-        {"QuotaExceededError", 22},
-        {"TimeoutError", 23},
-        {"DataCloneError", 25},
-    };
-    for (const auto& [known, code] : Codes)
-        if (known == name)
-            return code;
-    return 0;
+    return uint32_t(1) << unsigned(prototype);
 }
 
-[[noreturn]] void throwDomError(duk_context* context, const DomError& error)
-{
-    if (error.name() == "TypeError")
-        duk_error_raw(context, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "%s", error.what());
-    duk_push_error_object(context, DUK_ERR_ERROR, "%s", error.what());
-    duk_push_string(context, error.name().c_str());
-    duk_put_prop_string(context, -2, "name");
-    if (int code = domErrorCode(error.name())) {
-        duk_push_int(context, code);
-        duk_put_prop_string(context, -2, "code");
-    }
-    duk_throw(context);
-    __builtin_unreachable();
-}
-
-ScriptHeap::Native guarded(ScriptHeap::Native native)
-{
-    return [native = std::move(native)](duk_context* context) -> duk_ret_t {
-        try {
-            return native(context);
-        } catch (const DomError& error) {
-            throwDomError(context, error);
-        }
-    };
-}
+// The prototypes every page reaches as it is made: its document's wrapper (the window's
+// `document`) is made with the window, and the interface objects (Node, Element, the Image
+// constructor) lead to the elements' and the pictures'. Their families are installed with the
+// page, in the table's order; the others (the media elements', the canvases') with the first
+// wrapper that has them.
+constexpr uint32_t AlwaysReached =
+    bit(ScriptBindings::Prototype::Node) | bit(ScriptBindings::Prototype::Element) |
+    bit(ScriptBindings::Prototype::Image) | bit(ScriptBindings::Prototype::CharacterData) |
+    bit(ScriptBindings::Prototype::Document) | bit(ScriptBindings::Prototype::Event);
 
 } // namespace
 
 ScriptBindings::ScriptBindings(ScriptHeap& heap, ScriptHost& host)
-    : m_heap(heap), m_host(host), m_context(heap.context())
+    : m_heap(heap), m_host(host), m_context(heap.context()), m_began(Foundation::Clock::monotonic()),
+      m_families(detail::bindingFamilyRows().size()), m_making(m_families.size()), m_reached(AlwaysReached)
 {
+    // The families on what every page reaches (the document's wrapper is made with the window)
+    // are installed after the page's own interfaces, in the table's order (prepareFamilies).
     makePrototypes();
     m_windows = std::make_unique<WindowProxies>(m_heap, *this, m_host);
     installNode();
@@ -93,28 +52,220 @@ ScriptBindings::ScriptBindings(ScriptHeap& heap, ScriptHost& host)
     installLocation();
     installTimers();
     installImage();
-    installScrolling();
-    installBase64();
-    m_frames = std::make_unique<AnimationFrames>(*this);
-    m_mediaQueries = std::make_unique<MediaQueries>(*this);
-    m_history = std::make_unique<PageHistory>(*this);
-    m_media = std::make_unique<MediaElements>(*this);
-    installTree();
-    installAttributes();
-    installFocus();
-    installHandlers();
-    installRanges();
-    installParsers();
-    installView();
-    installForms();
-    m_requests = std::make_unique<XmlHttpRequestBindings>(*this);
-    m_storage = std::make_unique<StorageBindings>(*this);
-    m_canvases = std::make_unique<CanvasElements>(*this);
-    // What the canvases keep counts against the page's budget with its heap.
-    m_heap.countAlso(m_canvases->memoryBytes());
+    prepareFamilies();
 }
 
-ScriptBindings::~ScriptBindings() = default;
+// The families go before the rest: what they hold may reach into the bindings as it goes.
+ScriptBindings::~ScriptBindings()
+{
+    for (auto it = m_families.rbegin(); it != m_families.rend(); ++it)
+        it->reset();
+}
+
+void ScriptBindings::prepareFamilies()
+{
+    const auto rows = detail::bindingFamilyRows();
+    duk_context* c = m_context;
+    // One getter and one setter stand for every name not installed yet: the engine hands them the
+    // name.
+    duk_push_global_object(c);
+    m_heap.pushFunction([this](duk_context* c) { return readLazyName(c); }, 1);
+    m_lazyGetter = duk_get_heapptr(c, -1);
+    m_heap.pushFunction([this](duk_context* c) { return writeLazyName(c); }, 2);
+    // In the table's order, so that the window's names stand in the order they always did.
+    for (size_t row = 0; row < rows.size(); ++row) {
+        if (rows[row].prototypes & AlwaysReached) {
+            installFamily(row);
+            continue;
+        }
+        std::string_view names = rows[row].windowNames;
+        while (!names.empty()) {
+            const size_t end = std::min(names.find(' '), names.size());
+            std::string_view name = names.substr(0, end);
+            names.remove_prefix(std::min(end + 1, names.size()));
+            const bool hidden = name.front() == '-';
+            if (hidden)
+                name.remove_prefix(1);
+            m_lazyNames.emplace(std::string(name), row);
+            duk_push_lstring(c, name.data(), name.size());
+            duk_dup(c, -3);
+            duk_dup(c, -3);
+            duk_def_prop(c, -6,
+                         DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_HAVE_SETTER | DUK_DEFPROP_SET_CONFIGURABLE |
+                             (hidden ? DUK_DEFPROP_CLEAR_ENUMERABLE : DUK_DEFPROP_SET_ENUMERABLE));
+        }
+    }
+    duk_pop_3(c);
+}
+
+void ScriptBindings::reach(Prototype prototype)
+{
+    if (m_reached & bit(prototype))
+        return;
+    m_reached |= bit(prototype);
+    const auto rows = detail::bindingFamilyRows();
+    for (size_t row = 0; row < rows.size(); ++row)
+        if (rows[row].prototypes & bit(prototype))
+            installFamily(row);
+}
+
+void ScriptBindings::installFamily(size_t row)
+{
+    if (m_families[row])
+        return;
+    const detail::BindingFamilyRow& entry = detail::bindingFamilyRows()[row];
+    // The families on its prototypes come with it, in the table's order (so their properties
+    // enumerate as they always do); it may be one of them.
+    for (uint32_t prototypes = entry.prototypes & ~m_reached, which = 0; prototypes;
+         prototypes >>= 1, ++which)
+        if (prototypes & 1)
+            reach(Prototype(which));
+    if (m_families[row] || m_making[row])
+        return;
+    // Made, then installed: a name of its own it puts on the window while it installs is its
+    // value from then on.
+    m_making[row] = true;
+    m_families[row] = entry.make(*this);
+    m_making[row] = false;
+    m_families[row]->install();
+    // Its names are its own now (a name it did not define reads as nothing).
+    std::erase_if(m_lazyNames, [&](const auto& name) {
+        if (name.second != row)
+            return false;
+        duk_push_global_object(m_context);
+        duk_push_string(m_context, name.first.c_str());
+        duk_get_prop_desc(m_context, -2, 0);
+        duk_get_prop_string(m_context, -1, "get");
+        const bool stillLazy = duk_get_heapptr(m_context, -1) == m_lazyGetter;
+        duk_pop_2(m_context);
+        if (stillLazy)
+            duk_del_prop_string(m_context, -1, name.first.c_str());
+        duk_pop(m_context);
+        return true;
+    });
+}
+
+BindingFamily& ScriptBindings::installFamily(const std::type_info& type)
+{
+    const auto rows = detail::bindingFamilyRows();
+    for (size_t row = 0; row < rows.size(); ++row)
+        if (*rows[row].type == type) {
+            installFamily(row);
+            return *m_families[row];
+        }
+    std::abort(); // a family not in the table
+}
+
+BindingFamily* ScriptBindings::familyIfInstalled(const std::type_info& type) const
+{
+    const auto rows = detail::bindingFamilyRows();
+    for (size_t row = 0; row < rows.size() && row < m_families.size(); ++row)
+        if (*rows[row].type == type)
+            return m_families[row].get();
+    return nullptr;
+}
+
+duk_ret_t ScriptBindings::readLazyName(duk_context* c)
+{
+    // The family's own value, once it is installed; nothing while it installs.
+    const std::string name = stringArgument(c, 0);
+    if (auto it = m_lazyNames.find(name); it != m_lazyNames.end()) {
+        const size_t row = it->second;
+        if (m_families[row])
+            return 0;
+        installFamily(row);
+    }
+    duk_push_global_object(c);
+    duk_get_prop_string(c, -1, name.c_str());
+    return 1;
+}
+
+duk_ret_t ScriptBindings::writeLazyName(duk_context* c)
+{
+    // Script sets the name before its family is installed: the family comes first, then the
+    // value stands over what it defined, as it would have. While the family installs, what it
+    // puts there becomes the name's value, in the name's place.
+    const std::string name = stringArgument(c, 1);
+    bool enumerable = true;
+    if (auto it = m_lazyNames.find(name); it != m_lazyNames.end()) {
+        if (!m_families[it->second]) {
+            installFamily(it->second);
+            duk_push_global_object(c);
+            duk_dup(c, 0);
+            duk_put_prop_string(c, -2, name.c_str());
+            return 0;
+        }
+        duk_push_global_object(c);
+        duk_push_string(c, name.c_str());
+        duk_get_prop_desc(c, -2, 0);
+        duk_get_prop_string(c, -1, "enumerable");
+        enumerable = duk_to_boolean(c, -1);
+        duk_pop_3(c);
+    }
+    duk_push_global_object(c);
+    duk_push_string(c, name.c_str());
+    duk_dup(c, 0);
+    duk_def_prop(c, -3,
+                 DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE | DUK_DEFPROP_SET_CONFIGURABLE |
+                     (enumerable ? DUK_DEFPROP_SET_ENUMERABLE : DUK_DEFPROP_CLEAR_ENUMERABLE));
+    return 0;
+}
+
+void* ScriptBindings::prototype(Prototype which) const
+{
+    switch (which) {
+    case Prototype::Node:
+        return m_nodeProto;
+    case Prototype::Element:
+        return m_elementProto;
+    case Prototype::Image:
+        return m_imageProto;
+    case Prototype::Media:
+        return m_mediaProto;
+    case Prototype::Canvas:
+        return m_canvasProto;
+    case Prototype::CharacterData:
+        return m_characterDataProto;
+    case Prototype::Document:
+        return m_documentProto;
+    case Prototype::Event:
+        return m_eventProto;
+    }
+    return nullptr;
+}
+
+void ScriptBindings::pushPrototype(Prototype which)
+{
+    reach(which);
+    duk_push_heapptr(m_context, prototype(which));
+}
+
+void* ScriptBindings::stashObject(const char* name, Stashed kind)
+{
+    duk_context* c = m_context;
+    duk_push_heap_stash(c);
+    if (kind == Stashed::Bare)
+        duk_push_bare_object(c);
+    else if (kind == Stashed::Array)
+        duk_push_array(c);
+    else
+        duk_push_object(c);
+    void* object = duk_get_heapptr(c, -1);
+    duk_dup_top(c);
+    duk_put_prop_string(c, -3, name);
+    duk_remove(c, -2);
+    return object;
+}
+
+Element& ScriptBindings::elementUnder(duk_context* c, duk_idx_t holder, const char* key) const
+{
+    duk_get_prop_string(c, holder, key);
+    Node* node = nodeAt(-1);
+    duk_pop(c);
+    if (!node || !node->isElement())
+        throw DomError("TypeError", "Illegal invocation");
+    return static_cast<Element&>(*node);
+}
 
 void ScriptBindings::makePrototypes()
 {
@@ -216,7 +367,7 @@ void ScriptBindings::defineLazily(const char* name, std::function<void(duk_conte
 void ScriptBindings::method(duk_idx_t object, const char* name, ScriptHeap::Native native,
                             duk_idx_t argumentCount)
 {
-    m_heap.defineFunction(object, name, guarded(std::move(native)), argumentCount);
+    m_heap.defineFunction(object, name, std::move(native), argumentCount);
 }
 
 void ScriptBindings::methods(std::initializer_list<Method> table)
@@ -231,10 +382,10 @@ void ScriptBindings::accessor(duk_idx_t object, const char* name, ScriptHeap::Na
     duk_context* c = m_context;
     object = duk_normalize_index(c, object);
     duk_push_string(c, name);
-    m_heap.pushFunction(guarded(std::move(getter)), 0);
+    m_heap.pushFunction(std::move(getter), 0);
     duk_uint_t flags = DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_SET_CONFIGURABLE | DUK_DEFPROP_SET_ENUMERABLE;
     if (setter) {
-        m_heap.pushFunction(guarded(std::move(setter)), 1);
+        m_heap.pushFunction(std::move(setter), 1);
         flags |= DUK_DEFPROP_HAVE_SETTER;
     }
     duk_def_prop(c, object, flags);
@@ -252,22 +403,24 @@ void ScriptBindings::pushNode(Node* node)
         duk_push_heapptr(c, it->second.object);
         return;
     }
-    duk_push_object(c);
-    void* prototype = m_nodeProto;
+    Prototype kind = Prototype::Node;
     if (node->isElement()) {
         auto* element = static_cast<Element*>(node);
-        prototype = element->hasTag("img")                                 ? m_imageProto
-                    : element->hasTag("video") || element->hasTag("audio") ? m_mediaProto
-                    : element->hasTag("canvas")                            ? m_canvasProto
-                                                                           : m_elementProto;
+        kind = element->hasTag("img")                                 ? Prototype::Image
+               : element->hasTag("video") || element->hasTag("audio") ? Prototype::Media
+               : element->hasTag("canvas")                            ? Prototype::Canvas
+                                                                      : Prototype::Element;
     } else if (node->type() == Node::Type::Document)
-        prototype = m_documentProto;
+        kind = Prototype::Document;
     else if (node->type() == Node::Type::Text || node->type() == Node::Type::Comment)
-        prototype = m_characterDataProto;
-    duk_push_heapptr(c, prototype);
+        kind = Prototype::CharacterData;
+    // The families on its prototype come with the first wrapper that has it.
+    reach(kind);
+    duk_push_object(c);
+    duk_push_heapptr(c, prototype(kind));
     duk_set_prototype(c, -2);
     duk_push_pointer(c, node);
-    duk_put_prop_string(c, -2, NodeKey);
+    duk_put_prop_string(c, -2, HiddenKeys::Node);
     duk_push_heapptr(c, m_finalizer);
     duk_set_finalizer(c, -2);
     Wrapper& wrapper = m_wrappers[node];
@@ -283,7 +436,7 @@ Node* ScriptBindings::nodeAt(duk_idx_t index) const
 {
     if (!duk_is_object(m_context, index))
         return nullptr;
-    duk_get_prop_string(m_context, index, NodeKey);
+    duk_get_prop_string(m_context, index, HiddenKeys::Node);
     auto* node = static_cast<Node*>(duk_get_pointer(m_context, -1));
     duk_pop(m_context);
     return node;
@@ -295,7 +448,7 @@ Node& ScriptBindings::thisNode(duk_context* context) const
     Node* node = nodeAt(-1);
     duk_pop(context);
     if (!node)
-        duk_error_raw(context, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "Not a node");
+        throw DomError("TypeError", "Not a node");
     return *node;
 }
 
@@ -303,7 +456,7 @@ Element& ScriptBindings::thisElement(duk_context* context) const
 {
     Node& node = thisNode(context);
     if (!node.isElement())
-        duk_error_raw(context, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "Not an element");
+        throw DomError("TypeError", "Not an element");
     return static_cast<Element&>(node);
 }
 
@@ -411,8 +564,9 @@ void ScriptBindings::releaseWrapper(const Node* node, void* object)
     if (it != m_wrappers.end() && it->second.object == object) {
         m_wrappers.erase(it);
         countNativeBytes();
-        if (m_canvases)
-            m_canvases->wrapperReleased(node);
+        for (auto& family : m_families)
+            if (family)
+                family->wrapperReleased(node);
     }
 }
 
@@ -456,17 +610,22 @@ void ScriptBindings::countNativeBytes()
 
 void ScriptBindings::viewChanged()
 {
-    m_mediaQueries->viewChanged();
+    for (auto& family : m_families)
+        if (family)
+            family->viewChanged();
 }
 
 void ScriptBindings::historyMoved(const std::string& stateJSON)
 {
-    m_history->moved(stateJSON);
+    // popstate fires, and history.state changes, whether the page has used history or not.
+    family<PageHistory>().historyMoved(stateJSON);
 }
 
 std::shared_ptr<const CoreGraphics::Image> ScriptBindings::canvasPicture(const Element& canvas)
 {
-    return m_canvases->pictureOf(canvas);
+    // A page that never reached its canvases has none with a bitmap.
+    CanvasElements* canvases = installedFamily<CanvasElements>();
+    return canvases ? canvases->pictureOf(canvas) : nullptr;
 }
 
 void ScriptBindings::reportFailure(const ScriptOutcome& outcome, std::string_view where)

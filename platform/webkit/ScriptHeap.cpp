@@ -3,8 +3,10 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ProcessorWait.h"
+#include "platform/webkit/Node.h"
 #include "platform/webkit/PageTurn.h"
 #include "platform/webkit/detail/CompiledScripts.h"
+#include "platform/webkit/detail/HiddenKeys.h"
 
 #include <algorithm>
 #include <chrono>
@@ -44,6 +46,13 @@ int64_t steadyNanoseconds()
     return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// The thread's running clock (Foundation::runningNow), in nanoseconds.
+int64_t runningNanoseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(Foundation::runningNow().time_since_epoch()).count();
+}
+
 int64_t nanoseconds(double seconds)
 {
     return static_cast<int64_t>(seconds * 1e9);
@@ -67,6 +76,52 @@ ScriptHeap* heapOf(duk_context* context)
 // or, past the numbers a magic holds, by a hidden property.
 constexpr size_t kMagicNatives = 32767;
 
+// The legacy code of a DOM exception by its name (0 for names that have none), which pages test as
+// often as the name (`e.code == 22`).
+int domErrorCode(std::string_view name)
+{
+    static constexpr std::pair<std::string_view, int> Codes[] = {
+        {"IndexSizeError", 1},
+        {"HierarchyRequestError", 3},
+        {"WrongDocumentError", 4},
+        {"InvalidCharacterError", 5},
+        {"NoModificationAllowedError", 7},
+        {"NotFoundError", 8},
+        {"NotSupportedError", 9},
+        {"InvalidStateError", 11},
+        {"SyntaxError", 12},
+        {"NamespaceError", 14},
+        {"InvalidAccessError", 15},
+        {"SecurityError", 18},
+        {"NetworkError", 19},
+        {"AbortError", 20},
+        {"QuotaExceededError", 22},
+        {"TimeoutError", 23},
+        {"DataCloneError", 25},
+    };
+    for (const auto& [known, code] : Codes)
+        if (known == name)
+            return code;
+    return 0;
+}
+
+[[noreturn]] void throwDomError(duk_context* context, const DomError& error)
+{
+    if (error.name() == "TypeError")
+        duk_error_raw(context, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "%s", error.what());
+    if (error.name() == "RangeError")
+        duk_error_raw(context, DUK_ERR_RANGE_ERROR, __FILE__, __LINE__, "%s", error.what());
+    duk_push_error_object(context, DUK_ERR_ERROR, "%s", error.what());
+    duk_push_string(context, error.name().c_str());
+    duk_put_prop_string(context, -2, "name");
+    if (int code = domErrorCode(error.name())) {
+        duk_push_int(context, code);
+        duk_put_prop_string(context, -2, "code");
+    }
+    duk_throw(context);
+    __builtin_unreachable();
+}
+
 duk_ret_t callNative(duk_context* context)
 {
     const ScriptHeap::Native* native = nullptr;
@@ -74,13 +129,16 @@ duk_ret_t callNative(duk_context* context)
         native = &heapOf(context)->nativeAt(size_t(magic - 1));
     } else {
         duk_push_current_function(context);
-        duk_get_prop_string(context, -1, DUK_HIDDEN_SYMBOL("native"));
+        duk_get_prop_string(context, -1, HiddenKeys::Native);
         native = static_cast<const ScriptHeap::Native*>(duk_get_pointer(context, -1));
         duk_pop_2(context);
     }
     duk_ret_t result = 0;
     try {
         result = (*native)(context);
+    } catch (const DomError& error) {
+        // How every native raises a script exception: as the DOM names it.
+        throwDomError(context, error);
     } catch (const std::exception& error) {
         return duk_error(context, DUK_ERR_ERROR, "%s", error.what());
     }
@@ -229,7 +287,7 @@ void ScriptHeap::pushFunction(Native native, duk_idx_t argumentCount)
         duk_set_magic(m_context, -1, duk_int_t(index + 1));
     } else {
         duk_push_pointer(m_context, &m_natives.back());
-        duk_put_prop_string(m_context, -2, DUK_HIDDEN_SYMBOL("native"));
+        duk_put_prop_string(m_context, -2, HiddenKeys::Native);
     }
 }
 
@@ -273,7 +331,7 @@ ScriptHeap::Entry::Entry(ScriptHeap& heap)
     m_heap.m_inSpentTurn = inSpentTurn && PageTurn::isSpent() && *inSpentTurn < limits.seconds;
     m_heap.m_entrySeconds = m_heap.m_inSpentTurn ? *inSpentTurn : limits.seconds;
     m_heap.m_entryBegan = steadyNanoseconds();
-    m_heap.m_entryWaited = Foundation::processorWait().count();
+    m_heap.m_entryRunning = runningNanoseconds();
     // The real-time bound is its own limit's: a share of the budget, counted in running time,
     // never holds the thread longer than the entry itself may.
     m_heap.m_ceiling = m_heap.m_entryBegan + nanoseconds(RealTimeMultiple * m_heap.m_entrySeconds);
@@ -313,8 +371,8 @@ ScriptHeap::Entry::~Entry()
     // Within another heap's entry, the time is that entry's to count.
     const bool counts = !std::exchange(m_heap.m_withinOther, false);
     if (m_heap.m_budget && counts) {
-        const std::chrono::nanoseconds waited(Foundation::processorWait().count() - m_heap.m_entryWaited);
-        m_heap.m_budget->spend(std::clamp(took - waited, std::chrono::nanoseconds{}, took),
+        const std::chrono::nanoseconds ran(runningNanoseconds() - m_heap.m_entryRunning);
+        m_heap.m_budget->spend(std::clamp(ran, std::chrono::nanoseconds{}, took),
                                stopped && cause == ScriptStop::Budget);
     }
     const bool sharesTurns = m_heap.m_secondsInSpentTurn.has_value();
@@ -372,8 +430,7 @@ bool ScriptHeap::mayAllocate(size_t more)
 
 double ScriptHeap::runningSeconds() const
 {
-    const int64_t waited = Foundation::processorWait().count() - m_entryWaited;
-    return double(steadyNanoseconds() - m_entryBegan - std::max<int64_t>(waited, 0)) / 1e9;
+    return double(runningNanoseconds() - m_entryRunning) / 1e9;
 }
 
 bool ScriptHeap::pastDeadline()
@@ -389,10 +446,10 @@ bool ScriptHeap::pastDeadline()
         return false;
     if (now < m_ceiling) {
         // Real time reached the limit: what of it the thread waited for a processor is not the
-        // script's, so the deadline moves on by that much (the wait is read only here, the check
-        // itself stays a look at the clock).
-        const int64_t waited = std::max<int64_t>(Foundation::processorWait().count() - m_entryWaited, 0);
-        m_deadline = std::min(m_entryBegan + nanoseconds(m_entrySeconds) + waited, m_ceiling);
+        // script's, so the deadline moves on to where the running clock reaches it (the running
+        // clock is read only here, the check itself stays a look at the steady clock).
+        const int64_t ran = std::min(runningNanoseconds() - m_entryRunning, now - m_entryBegan);
+        m_deadline = std::min(now + nanoseconds(m_entrySeconds) - ran, m_ceiling);
         if (now <= m_deadline)
             return false;
     }

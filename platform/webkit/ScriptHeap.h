@@ -235,7 +235,7 @@ private:
     std::shared_ptr<ScriptTimeBudget> m_budget;
     double m_entrySeconds = 0;  // the running entry's limit, in running time
     int64_t m_entryBegan = 0;   // steady-clock nanoseconds
-    int64_t m_entryWaited = 0;  // the thread's wait for a processor when it began, in nanoseconds
+    int64_t m_entryRunning = 0; // the thread's running clock when it began, in nanoseconds
     int64_t m_ceiling = 0;      // the running entry's bound in real time, steady-clock nanoseconds
     bool m_inSpentTurn = false; // the running entry began in a spent turn, with the shorter limit
     bool m_byBudget = false;    // the running entry's limit is what its budget had left

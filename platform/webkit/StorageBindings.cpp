@@ -52,7 +52,6 @@ void putStorageEventValue(duk_context* c, duk_idx_t event, const char* name,
 StorageBindings::StorageBindings(ScriptBindings& bindings)
     : m_bindings(bindings), m_heap(bindings.heap()), m_host(bindings.host()), m_context(m_heap.context())
 {
-    install();
 }
 
 StorageBindings::~StorageBindings()
@@ -98,7 +97,7 @@ void StorageBindings::makeInterface()
     m_bindings.method(
         -1, "storageConstructor",
         [](duk_context* c) -> duk_ret_t {
-            duk_error_raw(c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "Illegal constructor");
+            throw DomError("TypeError", "Illegal constructor");
             return 0;
         },
         0);
@@ -158,7 +157,7 @@ StorageBindings::Store& StorageBindings::storeAt(duk_context* c, duk_idx_t index
     for (Store* store : {&m_local, &m_session})
         if (object && (object == store->proxy || object == store->target))
             return *store;
-    duk_error_raw(c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "Illegal invocation");
+    throw DomError("TypeError", "Illegal invocation");
     __builtin_unreachable();
 }
 
@@ -207,10 +206,12 @@ void StorageBindings::defineStorageMethods()
          [this, storeOfThis](duk_context* c) {
              Store& store = storeOfThis(c);
              if (duk_get_top(c) < 2)
-                 duk_error_raw(c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__,
-                               "Failed to execute 'setItem' on 'Storage': 2 arguments required, but only %d "
-                               "present.",
-                               int(duk_get_top(c)));
+                 throw DomError(
+                     "TypeError",
+                     Foundation::format(
+                         "Failed to execute 'setItem' on 'Storage': 2 arguments required, but only %d "
+                         "present.",
+                         int(duk_get_top(c))));
              setItem(c, store, 0, 1);
              return duk_ret_t(0);
          }},

@@ -1,5 +1,6 @@
 #include "platform/webkit/detail/SvgSerializer.h"
 
+#include "platform/foundation/String.h"
 #include "platform/webkit/Element.h"
 #include "platform/webkit/Text.h"
 
@@ -151,42 +152,6 @@ bool isXmlName(std::string_view name, bool attribute)
     return true;
 }
 
-// Text or an attribute value as XML character data: the characters XML 1.0 cannot hold at all
-// (the C0 controls but tab, newline and return) are dropped.
-void appendEscaped(std::string& out, std::string_view text, bool attribute)
-{
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 && c != '\t' && c != '\n' && c != '\r')
-            continue;
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += attribute ? "&quot;" : "\"";
-            break;
-        case '\n':
-            out += attribute ? "&#10;" : "\n";
-            break;
-        case '\r':
-            out += attribute ? "&#13;" : "\r";
-            break;
-        case '\t':
-            out += attribute ? "&#9;" : "\t";
-            break;
-        default:
-            out += c;
-        }
-    }
-}
-
 // Elements left out with everything inside them.
 bool leftOut(const Element& element)
 {
@@ -215,7 +180,7 @@ void appendStartTag(std::string& out, const Element& element, const CoreGraphics
         out += ' ';
         out += spelled(name, AttributeNames);
         out += "=\"";
-        appendEscaped(out, value, true);
+        Foundation::appendEscapingXML(out, value, Foundation::XMLPlace::Attribute);
         out += '"';
     }
 }
@@ -255,7 +220,8 @@ SvgSerializer::Serialised SvgSerializer::document(const Element& svg, size_t max
         }
         const Node& child = *element->children()[next++];
         if (child.type() == Node::Type::Text)
-            appendEscaped(out, static_cast<const Text&>(child).data(), false);
+            Foundation::appendEscapingXML(out, static_cast<const Text&>(child).data(),
+                                          Foundation::XMLPlace::Text);
         else if (child.isElement() && !leftOut(static_cast<const Element&>(child)))
             enter(static_cast<const Element&>(child));
     }

@@ -1,10 +1,5 @@
-// The page's view as its script bindings measure it, beside the element's box (offset*, client*,
-// getBoundingClientRect in DomBindings): the element painted at a point of the view
-// (elementFromPoint), an element's boxes (getClientRects), its borders (clientTop, clientLeft),
-// how far it is scrolled and how much it holds (scrollTop, scrollLeft, scrollWidth,
-// scrollHeight: only the page itself scrolls here, its root answering the view's scroll), and
-// the window's scroll position (pageXOffset, pageYOffset, scrollX, scrollY). Libraries measure
-// with these (jQuery's offset(), scrollTop() and width()).
+#include "platform/webkit/detail/ViewBindings.h"
+
 #include "platform/webkit/Document.h"
 #include "platform/webkit/Layout.h"
 #include "platform/webkit/detail/ScriptBindings.h"
@@ -15,54 +10,56 @@
 
 namespace WebKit {
 
-void ScriptBindings::installView()
+duk_ret_t ViewBindings::elementFromPoint(duk_context* c)
 {
-    duk_context* c = m_context;
-    duk_push_heapptr(c, m_documentProto);
+    double x = duk_to_number(c, 0), y = duk_to_number(c, 1);
+    const CoreGraphics::Size& view = m_bindings.host().settings().viewport;
+    if (!m_bindings.isPageDocument(c) || !std::isfinite(x) || !std::isfinite(y) || x < 0 || y < 0 ||
+        x >= view.width || y >= view.height) {
+        duk_push_null(c);
+        return 1;
+    }
+    CoreGraphics::Point scroll = m_bindings.host().scrollPosition();
+    Element* element = m_bindings.host().layout().elementAt({x + scroll.x, y + scroll.y});
+    m_bindings.pushNode(element ? element : m_bindings.host().document().documentElement());
+    return 1;
+}
+
+duk_ret_t ViewBindings::getClientRects(duk_context* c)
+{
+    Element& element = m_bindings.thisElement(c);
+    duk_push_array(c);
+    if (auto frame = m_bindings.host().frameOf(element)) {
+        duk_push_this(c);
+        duk_get_prop_string(c, -1, "getBoundingClientRect");
+        duk_swap_top(c, -2);
+        duk_call_method(c, 0);
+        duk_put_prop_index(c, -2, 0);
+    }
+    return 1;
+}
+
+void ViewBindings::install()
+{
+    duk_context* c = m_bindings.heap().context();
+    duk_push_heapptr(c, m_bindings.documentPrototype());
     // The element painted topmost at a point of the view (in the viewport's coordinates); null
     // outside the view, or for a document script made, which is not shown.
-    method(
-        -1, "elementFromPoint",
-        [this](duk_context* c) {
-            double x = duk_to_number(c, 0), y = duk_to_number(c, 1);
-            const CoreGraphics::Size& view = m_host.settings().viewport;
-            if (!isPageDocument(c) || !std::isfinite(x) || !std::isfinite(y) || x < 0 || y < 0 ||
-                x >= view.width || y >= view.height) {
-                duk_push_null(c);
-                return duk_ret_t(1);
-            }
-            CoreGraphics::Point scroll = m_host.scrollPosition();
-            Element* element = m_host.layout().elementAt({x + scroll.x, y + scroll.y});
-            pushNode(element ? element : m_host.document().documentElement());
-            return duk_ret_t(1);
-        },
-        2);
+    m_bindings.method(
+        -1, "elementFromPoint", [this](duk_context* c) { return elementFromPoint(c); }, 2);
     duk_pop(c);
 
-    duk_push_heapptr(c, m_elementProto);
+    duk_push_heapptr(c, m_bindings.elementPrototype());
     // The border box in the viewport's coordinates, as getBoundingClientRect gives it; none for an
     // element that takes no room.
-    method(
-        -1, "getClientRects",
-        [this](duk_context* c) {
-            Element& element = thisElement(c);
-            duk_push_array(c);
-            if (auto frame = m_host.frameOf(element)) {
-                duk_push_this(c);
-                duk_get_prop_string(c, -1, "getBoundingClientRect");
-                duk_swap_top(c, -2);
-                duk_call_method(c, 0);
-                duk_put_prop_index(c, -2, 0);
-            }
-            return duk_ret_t(1);
-        },
-        0);
+    m_bindings.method(
+        -1, "getClientRects", [this](duk_context* c) { return getClientRects(c); }, 0);
     // The widths of the left and top borders: the border box's corner to the padding box's.
     for (bool top : {true, false}) {
-        accessor(-1, top ? "clientTop" : "clientLeft", [this, top](duk_context* c) {
-            Element& element = thisElement(c);
-            auto frame = m_host.frameOf(element);
-            auto padding = frame ? m_host.clientBoxOf(element) : std::nullopt;
+        m_bindings.accessor(-1, top ? "clientTop" : "clientLeft", [this, top](duk_context* c) {
+            Element& element = m_bindings.thisElement(c);
+            auto frame = m_bindings.host().frameOf(element);
+            auto padding = frame ? m_bindings.host().clientBoxOf(element) : std::nullopt;
             double width = 0;
             if (frame && padding)
                 width = top ? padding->origin.y - frame->origin.y : padding->origin.x - frame->origin.x;
@@ -72,13 +69,13 @@ void ScriptBindings::installView()
     }
     // The root scrolls with the view; nothing else scrolls in this layout.
     for (bool top : {true, false}) {
-        accessor(
+        m_bindings.accessor(
             -1, top ? "scrollTop" : "scrollLeft",
             [this, top](duk_context* c) {
-                Element& element = thisElement(c);
+                Element& element = m_bindings.thisElement(c);
                 double offset = 0;
-                if (&element == m_host.document().documentElement()) {
-                    CoreGraphics::Point scroll = m_host.scrollPosition();
+                if (&element == m_bindings.host().document().documentElement()) {
+                    CoreGraphics::Point scroll = m_bindings.host().scrollPosition();
                     offset = top ? scroll.y : scroll.x;
                 }
                 duk_push_number(c, offset);
@@ -88,14 +85,14 @@ void ScriptBindings::installView()
     }
     // What the element holds: the document's size for the root, else its padding box.
     for (bool height : {true, false}) {
-        accessor(-1, height ? "scrollHeight" : "scrollWidth", [this, height](duk_context* c) {
-            Element& element = thisElement(c);
+        m_bindings.accessor(-1, height ? "scrollHeight" : "scrollWidth", [this, height](duk_context* c) {
+            Element& element = m_bindings.thisElement(c);
             double size = 0;
-            if (&element == m_host.document().documentElement()) {
-                CoreGraphics::Size content = m_host.layout().contentSize();
-                const CoreGraphics::Size& view = m_host.settings().viewport;
+            if (&element == m_bindings.host().document().documentElement()) {
+                CoreGraphics::Size content = m_bindings.host().layout().contentSize();
+                const CoreGraphics::Size& view = m_bindings.host().settings().viewport;
                 size = height ? std::max(content.height, view.height) : std::max(content.width, view.width);
-            } else if (auto box = m_host.clientBoxOf(element)) {
+            } else if (auto box = m_bindings.host().clientBoxOf(element)) {
                 size = height ? box->height() : box->width();
             }
             duk_push_number(c, std::round(size));
@@ -114,8 +111,8 @@ void ScriptBindings::installView()
                           Scroll{"scrollY", true}}) {
         if (duk_has_prop_string(c, -1, scroll.name))
             continue;
-        accessor(-1, scroll.name, [this, scroll](duk_context* c) {
-            CoreGraphics::Point position = m_host.scrollPosition();
+        m_bindings.accessor(-1, scroll.name, [this, scroll](duk_context* c) {
+            CoreGraphics::Point position = m_bindings.host().scrollPosition();
             duk_push_number(c, scroll.vertical ? position.y : position.x);
             return duk_ret_t(1);
         });

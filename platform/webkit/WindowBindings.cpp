@@ -195,7 +195,7 @@ void ScriptBindings::defineComputedStyle()
         [this](duk_context* c) {
             Node* node = nodeAt(0);
             if (!node || !node->isElement())
-                duk_error_raw(c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "getComputedStyle needs an element");
+                throw DomError("TypeError", "getComputedStyle needs an element");
             duk_push_object(c);
             for (const auto& [name, value] : m_host.computedStyle(static_cast<Element&>(*node))) {
                 putString(c, name.c_str(), value);
@@ -284,8 +284,8 @@ void ScriptBindings::installImage()
         -1, "Image",
         [this](duk_context* c) {
             if (!duk_is_constructor_call(c))
-                duk_error_raw(c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__,
-                              "Please use the 'new' operator: Image cannot be called as a function");
+                throw DomError("TypeError",
+                               "Please use the 'new' operator: Image cannot be called as a function");
             auto image = m_host.document().createElement("img");
             for (duk_idx_t i = 0; i < 2; ++i)
                 if (!duk_is_undefined(c, i))
@@ -298,6 +298,16 @@ void ScriptBindings::installImage()
     duk_push_heapptr(c, m_imageProto);
     duk_put_prop_string(c, -2, "prototype");
     duk_pop_2(c);
+    // What pages read of a picture before they draw it: whether it has come (its own size is
+    // naturalWidth and naturalHeight, the element's).
+    duk_push_heapptr(c, m_imageProto);
+    accessor(-1, "complete", [this](duk_context* c) {
+        Element& image = thisElement(c);
+        auto address = image.attribute("src");
+        duk_push_boolean(c, !address || address->empty() || m_host.naturalSizeOf(image));
+        return duk_ret_t(1);
+    });
+    duk_pop(c);
 }
 
 void ScriptBindings::installTimers()
@@ -424,10 +434,7 @@ void ScriptBindings::forgetTimers()
 void ScriptBindings::replaceTimerFunctions()
 {
     duk_context* c = m_context;
-    duk_push_heap_stash(c);
-    duk_push_bare_object(c);
-    m_timerFunctions = duk_get_heapptr(c, -1);
-    duk_put_prop_string(c, -2, "timers");
+    m_timerFunctions = stashObject("timers", Stashed::Bare);
     duk_pop(c);
 }
 

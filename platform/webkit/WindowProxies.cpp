@@ -4,6 +4,7 @@
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/URL.h"
 #include "platform/webkit/Document.h"
+#include "platform/webkit/detail/HiddenKeys.h"
 #include "platform/webkit/detail/ScriptBindings.h"
 #include "platform/webkit/detail/ScriptHost.h"
 
@@ -19,13 +20,8 @@ namespace WebKit {
 namespace {
 
 // On a proxy's target: the page and the object it stands for.
-constexpr const char* WindowPageKey = DUK_HIDDEN_SYMBOL("windowPage");
-constexpr const char* WindowObjectKey = DUK_HIDDEN_SYMBOL("windowObject");
 // On a window of another origin (and its location): the page, how many frames up it is, and its
 // location once asked for.
-constexpr const char* ForeignWindowPageKey = DUK_HIDDEN_SYMBOL("foreignPage");
-constexpr const char* ForeignWindowLevelsKey = DUK_HIDDEN_SYMBOL("foreignLevels");
-constexpr const char* ForeignWindowLocationKey = DUK_HIDDEN_SYMBOL("foreignLocation");
 
 // Calls across heaps nest at most this deep (a frame calls its parent, which calls the frame
 // back, ...): honest pages nest one or two; each crossing gives another heap its own native
@@ -117,7 +113,7 @@ std::optional<std::string> windowKeyOf(duk_context* c, duk_idx_t index)
 
 [[noreturn]] void throwClosedWindow(duk_context* c)
 {
-    duk_error_raw(c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "Cannot call a function of a closed window");
+    throw DomError("TypeError", "Cannot call a function of a closed window");
     __builtin_unreachable();
 }
 
@@ -178,7 +174,7 @@ public:
     explicit WindowCrossing(duk_context* c)
     {
         if (s_windowCrossings >= MaxWindowCrossings)
-            duk_error_raw(c, DUK_ERR_RANGE_ERROR, __FILE__, __LINE__, "Too many calls across windows nested");
+            throw DomError("RangeError", "Too many calls across windows nested");
         ++s_windowCrossings;
     }
     ~WindowCrossing() { --s_windowCrossings; }
@@ -222,8 +218,8 @@ WindowProxies::WindowProxies(ScriptHeap& heap, ScriptBindings& bindings, ScriptH
         [this](duk_context* c) {
             // Bookkeeping the step checks must not cut off halfway.
             ScriptHeap::NativeWork native(m_heap);
-            uint64_t page = readWindowId(c, 0, WindowPageKey);
-            duk_get_prop_string(c, 0, WindowObjectKey);
+            uint64_t page = readWindowId(c, 0, HiddenKeys::WindowPage);
+            duk_get_prop_string(c, 0, HiddenKeys::WindowObject);
             void* object = duk_get_pointer(c, -1);
             duk_pop(c);
             released(page, object);
@@ -236,8 +232,8 @@ WindowProxies::WindowProxies(ScriptHeap& heap, ScriptBindings& bindings, ScriptH
         -1, "foreignReplace",
         [this](duk_context* c) {
             duk_push_this(c);
-            if (!duk_is_object(c, -1) || !readWindowId(c, -1, ForeignWindowPageKey))
-                duk_error_raw(c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "Illegal invocation");
+            if (!duk_is_object(c, -1) || !readWindowId(c, -1, HiddenKeys::ForeignWindowPage))
+                throw DomError("TypeError", "Illegal invocation");
             navigateForeign(c, -1, ScriptBindings::stringArgument(c, 0), true);
             return duk_ret_t(0);
         },
@@ -328,8 +324,8 @@ WindowProxies::Carried WindowProxies::read(duk_context* c, duk_idx_t index)
         duk_get_prototype(c, -1);
         const bool bare = duk_is_undefined(c, -1);
         duk_pop(c);
-        if (uint64_t page = bare ? readWindowId(c, -1, WindowPageKey) : 0) {
-            duk_get_prop_string(c, -1, WindowObjectKey);
+        if (uint64_t page = bare ? readWindowId(c, -1, HiddenKeys::WindowPage) : 0) {
+            duk_get_prop_string(c, -1, HiddenKeys::WindowObject);
             void* object = duk_get_pointer(c, -1);
             duk_pop(c);
             WindowProxies* owner = windowsWithId(page);
@@ -488,17 +484,16 @@ void WindowProxies::pushProxy(duk_context* c, Reference reference, bool callable
     if (m_imported >= MaxOtherWindowReferences) {
         duk_gc(c, 0); // proxies that only a cycle held go now
         if (m_imported >= MaxOtherWindowReferences)
-            duk_error_raw(c, DUK_ERR_RANGE_ERROR, __FILE__, __LINE__,
-                          "The page holds too many objects of other windows");
+            throw DomError("RangeError", "The page holds too many objects of other windows");
     }
     if (callable)
         duk_push_c_function(c, inertWindowTarget, DUK_VARARGS);
     else
         duk_push_bare_object(c);
     duk_push_number(c, double(reference.page()));
-    duk_put_prop_string(c, -2, WindowPageKey);
+    duk_put_prop_string(c, -2, HiddenKeys::WindowPage);
     duk_push_pointer(c, reference.object());
-    duk_put_prop_string(c, -2, WindowObjectKey);
+    duk_put_prop_string(c, -2, HiddenKeys::WindowObject);
     // From here the target's finalizer gives the count back.
     const uint64_t page = reference.page();
     void* object = reference.adopt();
@@ -561,45 +556,90 @@ void WindowProxies::pushWindowAbove(int levels)
     duk_remove(c, -2);
 }
 
+WindowProxies::Target WindowProxies::targetOf(duk_context* c)
+{
+    Target target;
+    WindowProxies* owner = windowsWithId(readWindowId(c, 0, HiddenKeys::WindowPage));
+    duk_get_prop_string(c, 0, HiddenKeys::WindowObject);
+    target.object = duk_get_pointer(c, -1);
+    duk_pop(c);
+    if (owner && owner->isOpen())
+        target.owner = owner;
+    return target;
+}
+
+// Runs `work` in the page that owns the target, as an entry into its script.
+ScriptOutcome WindowProxies::cross(duk_context* c, WindowProxies& owner,
+                                   const std::function<void(duk_context*)>& work)
+{
+    WindowCrossing crossing(c);
+    return owner.m_heap.enter(work);
+}
+
+// The same for an operation on a property: `operation` finds the object and the key on the stack,
+// and leaves the object alone.
+ScriptOutcome WindowProxies::onProperty(duk_context* c, const Target& target, const std::string& key,
+                                        const std::function<void(duk_context*)>& operation)
+{
+    return cross(c, *target.owner, [&](duk_context* oc) {
+        duk_push_heapptr(oc, target.object);
+        ScriptBindings::pushString(oc, key);
+        operation(oc);
+        duk_pop(oc);
+    });
+}
+
+// apply(target, this, arguments) and construct(target, arguments): a call into the other page.
+duk_ret_t WindowProxies::callAcross(duk_context* c, bool construct)
+{
+    Target target = targetOf(c);
+    if (!target.owner)
+        throwClosedWindow(c);
+    WindowProxies& owner = *target.owner;
+    const duk_idx_t list = construct ? 1 : 2;
+    duk_uarridx_t count = duk_is_object(c, list) ? duk_uarridx_t(duk_get_length(c, list)) : 0;
+    if (count > MaxWindowCallArguments)
+        throw DomError("RangeError", "Too many arguments for a call across windows");
+    Carried self = construct ? Carried{} : read(c, 1);
+    std::vector<Carried> arguments;
+    arguments.reserve(count);
+    for (duk_uarridx_t i = 0; i < count; ++i) {
+        duk_get_prop_index(c, list, i);
+        arguments.push_back(read(c, -1));
+        duk_pop(c);
+    }
+    Carried result;
+    ScriptOutcome outcome = cross(c, owner, [&](duk_context* oc) {
+        duk_require_stack(oc, duk_idx_t(count) + 2);
+        duk_push_heapptr(oc, target.object);
+        if (!construct)
+            owner.push(oc, std::move(self));
+        for (Carried& argument : arguments)
+            owner.push(oc, std::move(argument));
+        if (construct)
+            duk_new(oc, duk_idx_t(count));
+        else
+            duk_call_method(oc, duk_idx_t(count));
+        result = owner.read(oc, -1);
+        duk_pop(oc);
+    });
+    if (closesWindow(outcome))
+        throwClosedWindow(c);
+    if (!outcome.ok)
+        throwFromOtherWindow(c, outcome.error);
+    push(c, std::move(result));
+    return 1;
+}
+
 // The traps of a proxy of another page's object: each operation is an entry into that page's
 // script, its answer carried back.
 void WindowProxies::defineProxyTraps()
 {
-    struct Target {
-        WindowProxies* owner = nullptr; // null: its page is gone or closed
-        void* object = nullptr;
-    };
-    auto targetOf = [](duk_context* c) {
-        Target target;
-        WindowProxies* owner = windowsWithId(readWindowId(c, 0, WindowPageKey));
-        duk_get_prop_string(c, 0, WindowObjectKey);
-        target.object = duk_get_pointer(c, -1);
-        duk_pop(c);
-        if (owner && owner->isOpen())
-            target.owner = owner;
-        return target;
-    };
-    // Runs `work` in the page that owns the target, as an entry into its script.
-    auto cross = [](duk_context* c, WindowProxies& owner, const std::function<void(duk_context*)>& work) {
-        WindowCrossing crossing(c);
-        return owner.m_heap.enter(work);
-    };
-    // The same for an operation on a property: `operation` finds the object and the key on the
-    // stack, and leaves the object alone.
-    auto onProperty = [cross](duk_context* c, const Target& target, const std::string& key,
-                              const std::function<void(duk_context*)>& operation) {
-        return cross(c, *target.owner, [&](duk_context* oc) {
-            duk_push_heapptr(oc, target.object);
-            ScriptBindings::pushString(oc, key);
-            operation(oc);
-            duk_pop(oc);
-        });
-    };
     duk_context* c = m_heap.context();
     duk_push_heapptr(c, m_handler);
     m_bindings.methods({
         {"get", 3,
-         [this, targetOf, onProperty](duk_context* c) {
+         [this](duk_context* c) {
              Target target = targetOf(c);
              auto key = windowKeyOf(c, 1);
              if (!target.owner || !key) {
@@ -623,7 +663,7 @@ void WindowProxies::defineProxyTraps()
              return duk_ret_t(1);
          }},
         {"set", 4,
-         [this, targetOf, onProperty](duk_context* c) {
+         [this](duk_context* c) {
              Target target = targetOf(c);
              auto key = windowKeyOf(c, 1);
              if (!target.owner || !key) {
@@ -640,7 +680,7 @@ void WindowProxies::defineProxyTraps()
              return duk_ret_t(1);
          }},
         {"has", 2,
-         [targetOf, onProperty](duk_context* c) {
+         [](duk_context* c) {
              Target target = targetOf(c);
              auto key = windowKeyOf(c, 1);
              bool has = false;
@@ -650,7 +690,7 @@ void WindowProxies::defineProxyTraps()
              return duk_ret_t(1);
          }},
         {"deleteProperty", 2,
-         [targetOf, onProperty](duk_context* c) {
+         [](duk_context* c) {
              Target target = targetOf(c);
              auto key = windowKeyOf(c, 1);
              bool deleted = true;
@@ -663,51 +703,10 @@ void WindowProxies::defineProxyTraps()
              return duk_ret_t(1);
          }},
     });
-    // apply(target, this, arguments) and construct(target, arguments): a call into the other page.
     for (bool construct : {false, true}) {
         m_bindings.method(
             -1, construct ? "construct" : "apply",
-            [this, targetOf, cross, construct](duk_context* c) {
-                Target target = targetOf(c);
-                if (!target.owner)
-                    throwClosedWindow(c);
-                WindowProxies& owner = *target.owner;
-                const duk_idx_t list = construct ? 1 : 2;
-                duk_uarridx_t count = duk_is_object(c, list) ? duk_uarridx_t(duk_get_length(c, list)) : 0;
-                if (count > MaxWindowCallArguments)
-                    duk_error_raw(c, DUK_ERR_RANGE_ERROR, __FILE__, __LINE__,
-                                  "Too many arguments for a call across windows");
-                Carried self = construct ? Carried{} : read(c, 1);
-                std::vector<Carried> arguments;
-                arguments.reserve(count);
-                for (duk_uarridx_t i = 0; i < count; ++i) {
-                    duk_get_prop_index(c, list, i);
-                    arguments.push_back(read(c, -1));
-                    duk_pop(c);
-                }
-                Carried result;
-                ScriptOutcome outcome = cross(c, owner, [&](duk_context* oc) {
-                    duk_require_stack(oc, duk_idx_t(count) + 2);
-                    duk_push_heapptr(oc, target.object);
-                    if (!construct)
-                        owner.push(oc, std::move(self));
-                    for (Carried& argument : arguments)
-                        owner.push(oc, std::move(argument));
-                    if (construct)
-                        duk_new(oc, duk_idx_t(count));
-                    else
-                        duk_call_method(oc, duk_idx_t(count));
-                    result = owner.read(oc, -1);
-                    duk_pop(oc);
-                });
-                if (closesWindow(outcome))
-                    throwClosedWindow(c);
-                if (!outcome.ok)
-                    throwFromOtherWindow(c, outcome.error);
-                push(c, std::move(result));
-                return duk_ret_t(1);
-            },
-            3);
+            [this, construct](duk_context* c) { return callAcross(c, construct); }, 3);
     }
     duk_pop(c);
 }
@@ -749,28 +748,29 @@ void WindowProxies::defineForeignTraps()
             duk_push_undefined(c);
             return duk_ret_t(1);
         }
-        const uint64_t page = readWindowId(c, 0, ForeignWindowPageKey);
+        const uint64_t page = readWindowId(c, 0, HiddenKeys::ForeignWindowPage);
         if (*key == "window" || *key == "self" || *key == "frames") {
             duk_dup(c, 2);
         } else if (*key == "top") {
             pushWindowAbove(INT_MAX);
         } else if (*key == "parent") {
-            pushWindowAbove(int(std::min<uint64_t>(readWindowId(c, 0, ForeignWindowLevelsKey), INT_MAX - 1)) +
-                            1);
+            pushWindowAbove(
+                int(std::min<uint64_t>(readWindowId(c, 0, HiddenKeys::ForeignWindowLevels), INT_MAX - 1)) +
+                1);
         } else if (*key == "closed") {
             duk_push_boolean(c, windowsWithId(page) == nullptr);
         } else if (*key == "location") {
-            if (!duk_get_prop_string(c, 0, ForeignWindowLocationKey)) {
+            if (!duk_get_prop_string(c, 0, HiddenKeys::ForeignWindowLocation)) {
                 duk_pop(c);
                 duk_push_bare_object(c);
-                duk_get_prop_string(c, 0, ForeignWindowPageKey);
-                duk_put_prop_string(c, -2, ForeignWindowPageKey);
-                duk_get_prop_string(c, 0, ForeignWindowLevelsKey);
-                duk_put_prop_string(c, -2, ForeignWindowLevelsKey);
+                duk_get_prop_string(c, 0, HiddenKeys::ForeignWindowPage);
+                duk_put_prop_string(c, -2, HiddenKeys::ForeignWindowPage);
+                duk_get_prop_string(c, 0, HiddenKeys::ForeignWindowLevels);
+                duk_put_prop_string(c, -2, HiddenKeys::ForeignWindowLevels);
                 duk_push_heapptr(c, m_foreignLocation);
                 duk_push_proxy(c, 0);
                 duk_dup_top(c);
-                duk_put_prop_string(c, 0, ForeignWindowLocationKey);
+                duk_put_prop_string(c, 0, HiddenKeys::ForeignWindowLocation);
             }
         } else {
             refuse(c);
@@ -793,17 +793,17 @@ void WindowProxies::pushForeignWindow(duk_context* c, uint64_t page, int levels)
 {
     duk_push_bare_object(c);
     duk_push_number(c, double(page));
-    duk_put_prop_string(c, -2, ForeignWindowPageKey);
+    duk_put_prop_string(c, -2, HiddenKeys::ForeignWindowPage);
     duk_push_number(c, double(levels));
-    duk_put_prop_string(c, -2, ForeignWindowLevelsKey);
+    duk_put_prop_string(c, -2, HiddenKeys::ForeignWindowLevels);
     duk_push_heapptr(c, m_foreignWindow);
     duk_push_proxy(c, 0);
 }
 
 void WindowProxies::navigateForeign(duk_context* c, duk_idx_t holder, const std::string& url, bool replace)
 {
-    WindowProxies* target = windowsWithId(readWindowId(c, holder, ForeignWindowPageKey));
-    const uint64_t levels = readWindowId(c, holder, ForeignWindowLevelsKey);
+    WindowProxies* target = windowsWithId(readWindowId(c, holder, HiddenKeys::ForeignWindowPage));
+    const uint64_t levels = readWindowId(c, holder, HiddenKeys::ForeignWindowLevels);
     if (target && levels > 0 && levels < uint64_t(INT_MAX))
         m_host.navigateWindowAbove(int(levels), *target, url, replace);
 }

@@ -3,15 +3,18 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Format.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/String.h"
 #include "platform/foundation/Timer.h"
+#include "platform/network/HTTPMessage.h"
 #include "platform/network/MutableURLRequest.h"
 #include "platform/network/URLError.h"
 #include "platform/webkit/Document.h"
 #include "platform/webkit/Loader.h"
 #include "platform/webkit/PageTurn.h"
 #include "platform/webkit/detail/CorsPreflight.h"
+#include "platform/webkit/detail/HiddenKeys.h"
 #include "platform/webkit/detail/ScriptBindings.h"
 #include "platform/webkit/detail/ScriptHost.h"
 
@@ -23,23 +26,10 @@ namespace WebKit {
 
 namespace {
 
-constexpr const char* RequestIdKey = DUK_HIDDEN_SYMBOL("request");
-constexpr const char* ResponseTextKey = DUK_HIDDEN_SYMBOL("responseText");
-constexpr const char* ResponseJsonKey = DUK_HIDDEN_SYMBOL("responseJson");
-
 constexpr const char* RequestHandlerNames[] = {
     "onreadystatechange", "onloadstart", "onprogress", "onload", "onerror", "onabort",
     "ontimeout",          "onloadend"};
 constexpr const char* RequestStateNames[] = {"UNSENT", "OPENED", "HEADERS_RECEIVED", "LOADING", "DONE"};
-
-// A token of HTTP (a method or a header field's name).
-bool isHttpToken(std::string_view text)
-{
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
-    });
-}
 
 // The reason phrase HTTP gives a status (what servers send after the code).
 std::string reasonPhrase(int status)
@@ -113,7 +103,6 @@ XmlHttpRequestBindings::XmlHttpRequestBindings(ScriptBindings& bindings)
     : m_bindings(bindings), m_heap(bindings.heap()), m_host(bindings.host()), m_context(m_heap.context())
 {
     m_heap.countAlso(&m_nativeBytes);
-    install();
 }
 
 XmlHttpRequestBindings::~XmlHttpRequestBindings()
@@ -138,13 +127,10 @@ void XmlHttpRequestBindings::install()
 void XmlHttpRequestBindings::makeInterface()
 {
     duk_context* c = m_context;
+    m_prototype = m_bindings.stashObject("requestProto");
+    m_sent = m_bindings.stashObject("requestsSent", ScriptBindings::Stashed::Bare);
+    duk_pop_2(c);
     duk_push_heap_stash(c);
-    duk_push_object(c);
-    m_prototype = duk_get_heapptr(c, -1);
-    duk_put_prop_string(c, -2, "requestProto");
-    duk_push_bare_object(c);
-    m_sent = duk_get_heapptr(c, -1);
-    duk_put_prop_string(c, -2, "requestsSent");
     m_heap.pushFunction(
         [this](duk_context* c) {
             if (uint32_t id = idOf(c, 0))
@@ -169,8 +155,8 @@ void XmlHttpRequestBindings::makeInterface()
         -1, "requestConstructor",
         [this](duk_context* c) {
             if (!duk_is_constructor_call(c))
-                duk_error_raw(c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__,
-                              "Failed to construct 'XMLHttpRequest': Please use the 'new' operator");
+                throw DomError("TypeError",
+                               "Failed to construct 'XMLHttpRequest': Please use the 'new' operator");
             duk_push_this(c);
             for (const char* handler : RequestHandlerNames) {
                 duk_push_null(c);
@@ -178,7 +164,7 @@ void XmlHttpRequestBindings::makeInterface()
             }
             const uint32_t id = m_nextId++;
             duk_push_uint(c, id);
-            duk_put_prop_string(c, -2, RequestIdKey);
+            duk_put_prop_string(c, -2, HiddenKeys::RequestId);
             duk_push_heapptr(c, m_finalizer);
             duk_set_finalizer(c, -2);
             Exchange& exchange = m_exchanges[id];
@@ -202,7 +188,7 @@ uint32_t XmlHttpRequestBindings::idOf(duk_context* c, duk_idx_t object) const
 {
     if (!duk_is_object(c, object))
         return 0;
-    duk_get_prop_string(c, object, RequestIdKey);
+    duk_get_prop_string(c, object, HiddenKeys::RequestId);
     uint32_t id = duk_is_number(c, -1) ? duk_get_uint(c, -1) : 0;
     duk_pop(c);
     return id;
@@ -221,7 +207,7 @@ XmlHttpRequestBindings::Exchange& XmlHttpRequestBindings::thisExchange(duk_conte
     duk_pop(c);
     Exchange* exchange = find(id);
     if (!exchange)
-        duk_error_raw(c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__, "Illegal invocation");
+        throw DomError("TypeError", "Illegal invocation");
     return *exchange;
 }
 
@@ -243,7 +229,7 @@ void XmlHttpRequestBindings::defineMethods()
                                 "The object's state must be OPENED.");
              std::string name = ScriptBindings::stringArgument(c, 0);
              std::string value = Foundation::trim(ScriptBindings::stringArgument(c, 1));
-             if (!isHttpToken(name))
+             if (!CFNetwork::isToken(name))
                  throw DomError("SyntaxError", "'" + name + "' is not a valid HTTP header field name.");
              if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
                  throw DomError("SyntaxError", "'" + value + "' is not a valid HTTP header field value.");
@@ -343,12 +329,13 @@ void XmlHttpRequestBindings::defineOpenAndSend()
 void XmlHttpRequestBindings::open(duk_context* c, Exchange& exchange, uint32_t id)
 {
     if (duk_get_top(c) < 2)
-        duk_error_raw(
-            c, DUK_ERR_TYPE_ERROR, __FILE__, __LINE__,
-            "Failed to execute 'open' on 'XMLHttpRequest': 2 arguments required, but only %d present.",
-            int(duk_get_top(c)));
+        throw DomError(
+            "TypeError",
+            Foundation::format(
+                "Failed to execute 'open' on 'XMLHttpRequest': 2 arguments required, but only %d present.",
+                int(duk_get_top(c))));
     std::string method = ScriptBindings::stringArgument(c, 0);
-    if (!isHttpToken(method))
+    if (!CFNetwork::isToken(method))
         throw DomError("SyntaxError", "'" + method + "' is not a valid HTTP method.");
     if (CrossOrigin::isForbiddenMethod(method))
         throw DomError("SecurityError", "'" + method + "' HTTP method is unsupported.");
@@ -372,8 +359,8 @@ void XmlHttpRequestBindings::open(duk_context* c, Exchange& exchange, uint32_t i
     exchange.responseURL.clear();
     exchange.answerFields = {};
     duk_push_this(c);
-    duk_del_prop_string(c, -1, ResponseTextKey);
-    duk_del_prop_string(c, -1, ResponseJsonKey);
+    duk_del_prop_string(c, -1, HiddenKeys::ResponseText);
+    duk_del_prop_string(c, -1, HiddenKeys::ResponseJson);
     duk_pop(c);
     recount(exchange);
     settle(id);
@@ -581,8 +568,8 @@ bool XmlHttpRequestBindings::takeAnswer(uint32_t id, const LoadedResource& answe
     return m_heap.protect([&](duk_context* c) {
         duk_push_heapptr(c, object);
         ScriptBindings::pushString(c, text);
-        duk_put_prop_string(c, -2, ResponseTextKey);
-        duk_del_prop_string(c, -1, ResponseJsonKey);
+        duk_put_prop_string(c, -2, HiddenKeys::ResponseText);
+        duk_del_prop_string(c, -1, HiddenKeys::ResponseJson);
         duk_pop(c);
     });
 }
@@ -604,8 +591,8 @@ void XmlHttpRequestBindings::fail(uint32_t id, const char* event)
     void* object = exchange->object;
     m_heap.protect([object](duk_context* c) {
         duk_push_heapptr(c, object);
-        duk_del_prop_string(c, -1, ResponseTextKey);
-        duk_del_prop_string(c, -1, ResponseJsonKey);
+        duk_del_prop_string(c, -1, HiddenKeys::ResponseText);
+        duk_del_prop_string(c, -1, HiddenKeys::ResponseJson);
         duk_pop(c);
     });
     if (!exchange->synchronous && fire(id, generation, "readystatechange") &&
@@ -643,7 +630,7 @@ bool XmlHttpRequestBindings::fire(uint32_t id, uint64_t generation, const char* 
     if (progress && exchange->state >= Loading && !exchange->failed) {
         m_heap.protect([&](duk_context* c) {
             duk_push_heapptr(c, object);
-            duk_get_prop_string(c, -1, ResponseTextKey);
+            duk_get_prop_string(c, -1, HiddenKeys::ResponseText);
             loaded = double(duk_is_string(c, -1) ? duk_get_length(c, -1) : 0);
             duk_pop_2(c);
         });
@@ -669,7 +656,7 @@ void XmlHttpRequestBindings::defineAnswer()
             return;
         }
         duk_push_heapptr(c, exchange.object);
-        duk_get_prop_string(c, -1, ResponseTextKey);
+        duk_get_prop_string(c, -1, HiddenKeys::ResponseText);
         if (!duk_is_string(c, -1)) {
             duk_pop(c);
             duk_push_string(c, "");
@@ -720,12 +707,12 @@ void XmlHttpRequestBindings::defineAnswer()
         }
         // Parsed once: the same object every time it is read.
         duk_push_heapptr(c, exchange.object);
-        if (duk_get_prop_string(c, -1, ResponseJsonKey)) {
+        if (duk_get_prop_string(c, -1, HiddenKeys::ResponseJson)) {
             duk_remove(c, -2);
             return duk_ret_t(1);
         }
         duk_pop(c);
-        duk_get_prop_string(c, -1, ResponseTextKey);
+        duk_get_prop_string(c, -1, HiddenKeys::ResponseText);
         if (!duk_is_string(c, -1) ||
             duk_safe_call(
                 c, [](duk_context* c, void*) { return duk_json_decode(c, -1), duk_ret_t(1); }, nullptr, 1,
@@ -734,7 +721,7 @@ void XmlHttpRequestBindings::defineAnswer()
             duk_push_null(c);
         }
         duk_dup_top(c);
-        duk_put_prop_string(c, -3, ResponseJsonKey);
+        duk_put_prop_string(c, -3, HiddenKeys::ResponseJson);
         duk_remove(c, -2);
         return duk_ret_t(1);
     });

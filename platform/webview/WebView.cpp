@@ -499,7 +499,7 @@ WebKit::PageSettings WebView::pageSettings(const WebKit::WebFrame& frame) const
     settings.orientation = degreesOf(Application::sharedApplication()->statusBarOrientation());
     settings.limits = m_pageLimits;
     if (frame.isMainFrame())
-        settings.addressForLog = m_addressForLog;
+        settings.markupSourceAddress = m_markupSourceAddress;
     return settings;
 }
 

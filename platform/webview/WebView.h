@@ -208,7 +208,7 @@ public:
     void setPageLimits(const WebKit::PageLimits& limits) { m_pageLimits = limits; }
     // The address the log names the main frame's page by when it was loaded from a string without
     // a base (pages loaded from then on): where its host had the markup from.
-    void setAddressForLog(std::string address) { m_addressForLog = std::move(address); }
+    void setMarkupSourceAddress(std::string address) { m_markupSourceAddress = std::move(address); }
 
     // The main frame (its page, history and child frames).
     WebKit::WebFrame& mainFrame() const { return *m_mainFrame; }
@@ -300,7 +300,7 @@ private:
     // Where the page's script asked its view to scroll, until the scroll view is there.
     std::optional<CoreGraphics::Point> m_scrollAsked;
     WebKit::PageLimits m_pageLimits;
-    std::string m_addressForLog;
+    std::string m_markupSourceAddress;
     DataDetectorTypes m_dataDetectorTypes = DataDetectorTypePhoneNumber;
     bool m_scalesPageToFit = false;
     bool m_allowsInlineMediaPlayback = false;

@@ -1,6 +1,7 @@
 #include "sdk/drovane/detail/DVRequestClassInstrumentation.h"
 
 #include "platform/foundation/Format.h"
+#include "platform/foundation/URL.h"
 #include "platform/foundation/Value.h"
 #include "platform/runtime/Class.h"
 #include "platform/runtime/Messages.h"
@@ -57,7 +58,7 @@ std::optional<std::string> urlTextOf(const Foundation::Object& request)
 
 std::string absoluteText(const std::optional<std::string>& url)
 {
-    return url ? *url : std::string("(null)");
+    return url ? Foundation::URL::stringWithoutUserInfo(*url) : std::string("(null)");
 }
 
 } // namespace

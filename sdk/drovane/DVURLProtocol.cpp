@@ -21,7 +21,7 @@ constexpr const char* LicenseKeyHeader = "X-App-License-Key";
 
 std::string urlText(const std::optional<Foundation::URL>& url)
 {
-    return url ? url->absoluteString() : std::string("(null)");
+    return url ? url->absoluteStringWithoutUserInfo() : std::string("(null)");
 }
 
 std::shared_ptr<DVDelegateProxy> delegateTracker(const Foundation::URLRequest& request)
@@ -167,9 +167,9 @@ URLRequestPtr DVURLProtocol::willSendRequest(const URLConnectionPtr&, const URLR
         return request;
     auto http = std::dynamic_pointer_cast<Foundation::HTTPURLResponse>(redirectResponse);
     DVLog(8, "-[DVURLProtocol connection:willSendRequest:redirectResponse:]",
-          Foundation::format("redirected %@ == %d ==> %@", redirectResponse->url()->absoluteString(),
-                             http ? http->statusCode() : 0,
-                             urlText(request ? request->url() : std::nullopt)));
+          Foundation::format(
+              "redirected %@ == %d ==> %@", redirectResponse->url()->absoluteStringWithoutUserInfo(),
+              http ? http->statusCode() : 0, urlText(request ? request->url() : std::nullopt)));
     if (auto client = this->client())
         client->wasRedirectedToRequest(*this, request, redirectResponse);
     // The client decides whether to follow; the inner connection does not.

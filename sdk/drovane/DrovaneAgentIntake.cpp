@@ -90,7 +90,7 @@ bool DrovaneAgentInternal::noticeResponseDataForUrl(
                     DVLog(4, IntakeMethod,
                           Foundation::format("Failed connection started %.3f milliseconds before "
                                              "applicationDidEnterBackground, ignoring. %@",
-                                             difference, url->absoluteString()));
+                                             difference, url->absoluteStringWithoutUserInfo()));
                     return false;
                 }
             }

@@ -14,6 +14,7 @@
 #include "sdk/drovane/DVLogger.h"
 #include "sdk/drovane/DVReachability.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -127,7 +128,10 @@ DrovaneInternalUtils::normalizedStringFromString(const std::optional<std::string
 {
     if (!text)
         return std::nullopt;
-    std::string result = text->substr(0, text->find_first_of(";?"));
+    // A request-monitoring agent keeps no credentials: the user part of the address
+    // ("user:password@") is left out before anything is cut, as it may itself hold ";".
+    std::string result = Foundation::URL::stringWithoutUserInfo(*text);
+    result.resize(std::min(result.size(), result.find_first_of(";?")));
     if (result.find("://") == std::string::npos)
         for (size_t at = result.find(":/"); at != std::string::npos; at = result.find(":/", at + 3))
             result.replace(at, 2, "://");

@@ -35,6 +35,7 @@ public:
     static std::string deviceId();
     static std::string carrierName();
     static std::string deviceModel();
+    // The address without its user part, query and parameters (what every record keeps of it).
     static std::optional<std::string> normalizedStringFromURL(const Foundation::URL* url);
     static std::optional<std::string> normalizedStringFromString(const std::optional<std::string>& text);
     // 0 and the pair filled, or -1.

@@ -209,6 +209,11 @@ void ZorvelAdCache::fetchAdUnitsFromServer(const Foundation::Dictionary& params)
 
 void ZorvelAdCache::requestSuccessful(const std::optional<Units>& units, const Foundation::Dictionary& params)
 {
+    // An answer that could not be decoded ends as one with no ads (104), but is said for what it was.
+    if (!units)
+        ZorvelAdsLog::always(
+            "ZorvelAds: the ad server's answer for space %@ was malformed: no ads were read from it",
+            spaceOf(params));
     if (units && !units->empty()) {
         addAdUnits(*units);
         ZorvelFreqCapManager::storeFreqCapInfoForAdUnits(*units);

@@ -301,7 +301,7 @@ bool ZorvelAd::displayContentFrame(Foundation::ErrorPtr* error)
     }
     case 2:
         // The markup has no address of its own: the log names its page by the server it came from.
-        m_webView->setAddressForLog(ZorvelNetworkUtil::adServerUrl());
+        m_webView->setMarkupSourceAddress(ZorvelNetworkUtil::adServerUrl());
         m_webView->loadHTMLString(display, std::nullopt);
         return true;
     default:

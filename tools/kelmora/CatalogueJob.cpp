@@ -6,6 +6,7 @@
 #include "app/Episode.h"
 #include "app/ServerModel.h"
 #include "app/SettingsManager.h"
+#include "libs/datastack/DataStack.h"
 #include "libs/datastack/DataStackFinders.h"
 #include "platform/coredata/Predicate.h"
 #include "platform/foundation/UserDefaults.h"
@@ -30,6 +31,12 @@ void CatalogueJob::start()
 
 void CatalogueJob::poll()
 {
+    // What the store could not write is not stored, whatever the contexts above it still hold.
+    if (!isFinished())
+        if (std::optional<CoreData::StoreFault> fault = DataStack::storeFault()) {
+            fail(fault->sentence());
+            return;
+        }
     if (m_phase != Phase::Catalogue)
         return;
     auto model = DataModel::sharedModel();

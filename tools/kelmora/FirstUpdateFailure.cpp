@@ -9,6 +9,7 @@
 #include "platform/network/HTTPURLResponse.h"
 #include "platform/network/MutableURLRequest.h"
 #include "platform/network/URLConnection.h"
+#include "platform/network/URLError.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ std::string FirstUpdateFailure::askSettings(const std::string& address)
     Foundation::ErrorPtr error;
     std::optional<Foundation::Data> body =
         Foundation::URLConnection::sendSynchronousRequest(request, &response, &error);
+    if (error && error->code() == Foundation::URLErrorBadServerResponse)
+        return UnreadableAnswer;
     if (error)
         return error->localizedDescription();
     auto http = std::dynamic_pointer_cast<Foundation::HTTPURLResponse>(response);

@@ -24,6 +24,8 @@ public:
     // answer) and hands it to `answered` on the main thread, now or later.
     using SettingsAnswer =
         std::function<void(const std::string& address, std::function<void(const std::string&)> answered)>;
+    // What is said of an answer that is no HTTP at all.
+    static constexpr const char* UnreadableAnswer = "its answer could not be read (it is no HTTP answer)";
 
     // Calls `failed` (main thread) with the reason each time the notification is posted: at once
     // when the settings arrived, else once what the settings address answers is known.

@@ -1,5 +1,6 @@
 #include "ServerCheck.h"
 
+#include "FirstUpdateFailure.h"
 #include "ServerTrust.h"
 
 #include "platform/foundation/Dispatch.h"
@@ -43,11 +44,15 @@ ServerCheck::Finding ask(const std::string& server)
         found.answered = true;
         return found;
     }
-    found.cause = error ? error->localizedDescription() : std::string("no answer");
+    // A server that answers what is no HTTP at all was reached: it is its answer that fails.
+    const bool unreadable = error && error->code() == Foundation::URLErrorBadServerResponse;
+    found.cause = unreadable ? std::string(FirstUpdateFailure::UnreadableAnswer)
+                  : error    ? error->localizedDescription()
+                             : std::string("no answer");
     found.silent = error && error->domain() == Foundation::URLErrorDomain &&
                    error->code() == Foundation::URLErrorTimedOut;
-    found.why = "the server " + shown(server) + " cannot be reached: " + found.cause + " (asked " +
-                shown(settings) + ")";
+    found.why = "the server " + shown(server) + (unreadable ? " answered, but " : " cannot be reached: ") +
+                found.cause + " (asked " + shown(settings) + ")";
     return found;
 }
 

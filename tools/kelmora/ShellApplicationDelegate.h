@@ -1,7 +1,8 @@
 // What the platform's application tells its delegate, told to the application's own delegate,
 // as the shell runs it (its runs and its tour); `launched` runs between the launch and the first
 // activation. A launch that found the store damaged is said in one line (what was wrong, the
-// store moved aside, and the catalogue fetched again). The termination reaches the application's
+// store moved aside, and the catalogue fetched again), and so is one that cannot be written (its
+// cause). The termination reaches the application's
 // delegate (which closes its store) only once the shell has let the background tasks begun at
 // the termination end (ShellTermination, which calls endApplication): the application's work
 // still under way meanwhile (an update's import) finds its store as it would while the process
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 
 class ShellApplicationDelegate : public UIKit::ApplicationDelegate {
@@ -35,8 +37,15 @@ public:
             std::fprintf(
                 stderr,
                 "kelmora: the store %s could not be used (%s): it was moved aside to %s and a new, empty "
-                "one started; the next catalogue update fetches the whole catalogue again\n",
-                anew->path.c_str(), anew->reason.c_str(), anew->movedTo.c_str());
+                "one started; the next catalogue update fetches the whole catalogue again%s\n",
+                anew->path.c_str(), anew->reason.c_str(), anew->movedTo.c_str(), marksKept().c_str());
+        }
+        // A store that cannot be written is whole and stays where it is; nothing is stored meanwhile.
+        if (auto fault = DataStack::storeFault()) {
+            std::fprintf(stderr,
+                         "kelmora: %s; it was left as it is, and nothing the application fetches is stored "
+                         "until it can be written\n",
+                         fault->sentence().c_str());
         }
         if (m_launched)
             m_launched();
@@ -55,6 +64,23 @@ public:
     }
 
 private:
+    // What the line of a store moved aside says of the user's marks read from it.
+    std::string marksKept() const
+    {
+        const std::optional<StoreMarks>& marks = m_delegate->marksRead();
+        if (!marks)
+            return {};
+        std::string text = marks->empty()
+                               ? (marks->unread().empty() ? "; the user's marks in it: none"
+                                                          : "; the user's marks in it: none could be read")
+                               : "; the user's marks in it are kept and go back on their shows "
+                                 "with the catalogue: " +
+                                     marks->summary();
+        for (const std::string& unread : marks->unread())
+            text += "; not read: " + unread;
+        return text;
+    }
+
     std::shared_ptr<AppDelegate> m_delegate;
     std::function<void()> m_launched;
     bool m_terminating = false;

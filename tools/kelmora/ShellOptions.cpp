@@ -5,7 +5,6 @@
 #include "TestScreens.h"
 #include "app/AdPlacement.h"
 #include "app/PlayVideoModel.h"
-#include "app/SettingsManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/String.h"
 #include "platform/foundation/URL.h"
@@ -220,7 +219,8 @@ application shows is written as "kelmora: alert TITLE: MESSAGE".
   --screen NAME         after the launch, shows a test screen in place of the family's shell:
 %s  --ad-server URL       with --screen zorvelads: the vendor ad SDK asks the server at URL (an
                         http:// or https:// origin) for its ads (URL/v5/getAds.do) and sends
-                        it its ad logs (URL/postAdLog.do) instead of the demo's ad server
+                        it its ad logs (URL/postAdLog.do) instead of the demo's ad server;
+                        taken and refused as --server is, its user part never printed
   --self-check          checks the sandbox, the bundle, the user defaults and the main loop
   --version             prints the bundle's name and versions
   --help                prints this help
@@ -285,16 +285,15 @@ std::optional<ShellOptions> ShellOptions::parse(const std::vector<std::string>& 
             if (!v.starts_with("/_demo/") || equals == std::string::npos)
                 return wrong(given + "not PATH=BODY with a switch's path under /_demo/");
             o.demoSwitches.emplace_back(v.substr(0, equals), v.substr(equals + 1));
-        } else if (a == "--ad-server") {
-            if (!SettingsManager::isServerURL(v))
-                return wrong(a + " \"" + shownAddress(v) +
-                             "\": not an http:// or https:// address with a host");
-            // An origin: the SDK's paths go after it.
-            o.adServer = v.ends_with("/") ? v.substr(0, v.size() - 1) : v;
-        } else if (a == "--server") {
+        } else if (a == "--server" || a == "--ad-server") {
+            // Both are read and judged alike: the SDK's paths go after the ad server's address
+            // as the application's go after its server's.
             if (std::optional<std::string> problem = serverProblem(v))
                 return wrong(a + " \"" + shownAddress(v) + "\": " + *problem);
-            o.server = v;
+            if (a == "--server")
+                o.server = v;
+            else
+                o.adServer = v.ends_with("/") ? v.substr(0, v.size() - 1) : v;
         } else if (a == "--port") {
             o.port = portNumber(v);
             if (!o.port)

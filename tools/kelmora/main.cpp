@@ -292,32 +292,22 @@ void watchSignals()
             }
             return true;
         };
-        // The main thread's running time from the moment it is made (or restarted).
-        struct MainRunning {
-            pid_t thread;
-            std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now();
-            std::chrono::nanoseconds waited = Foundation::processorWaitOf(thread);
-            std::chrono::nanoseconds elapsed() const
-            {
-                return std::chrono::steady_clock::now() - began -
-                       (Foundation::processorWaitOf(thread) - waited);
-            }
-        };
-        const MainRunning sinceSignal{mainThread};
+        // The main thread's running time, from the signal on.
+        const Foundation::RunningStopwatch sinceSignal(mainThread);
         const auto mainTimeAtSignal = timeOn(mainClock);
         bool patient = waitUntil([&] {
             return ShellTermination::waitEnds() || timeOn(mainClock) - mainTimeAtSignal >= SignalGrace ||
                    sinceSignal.elapsed() >= SignalGraceAtMost;
         });
         if (auto waitEnds = ShellTermination::waitEnds(); patient && waitEnds) {
-            std::optional<MainRunning> overrun; // from the termination's bound on
+            std::optional<Foundation::RunningStopwatch> overrun; // from the termination's bound on
             patient = waitUntil([&] {
                 if (!overrun && std::chrono::steady_clock::now() >= *waitEnds)
-                    overrun.emplace(MainRunning{mainThread});
+                    overrun.emplace(Foundation::RunningStopwatch(mainThread));
                 return ShellTermination::endedAt() || (overrun && overrun->elapsed() >= AfterBackgroundTasks);
             });
             if (ShellTermination::endedAt() && patient) {
-                const MainRunning sinceEnded{mainThread};
+                const Foundation::RunningStopwatch sinceEnded(mainThread);
                 patient =
                     waitUntil([&] { return s_checkingLeaks || sinceEnded.elapsed() >= AfterTermination; });
                 if (s_checkingLeaks && patient)

@@ -224,6 +224,24 @@ TEST(StringTest, ControlCharactersAndBytesThatAreNotUTF8AreEscapedForATerminal)
         EXPECT_EQ(escapingControlCharacters(text), shown) << text;
 }
 
+TEST(StringTest, XMLEscapingKeepsWhitespaceOfAttributesAndDropsWhatXMLCannotHold)
+{
+    struct Case {
+        const char* text;
+        XMLPlace place;
+        const char* escaped;
+    };
+    const Case cases[] = {
+        {"a < b && c > \"d\"", XMLPlace::Text, "a &lt; b &amp;&amp; c &gt; \"d\""},
+        {"a < b && c > \"d\"", XMLPlace::Attribute, "a &lt; b &amp;&amp; c &gt; &quot;d&quot;"},
+        {"one\ttwo\nthree\r", XMLPlace::Text, "one\ttwo\nthree\r"},
+        {"one\ttwo\nthree\r", XMLPlace::Attribute, "one&#9;two&#10;three&#13;"},
+        {"bell\x07 and\x1b escape, ёлка", XMLPlace::Text, "bell and escape, ёлка"},
+    };
+    for (const auto& [text, place, escaped] : cases)
+        EXPECT_EQ(escapingXML(text, place), escaped) << text;
+}
+
 TEST(StringTest, CharsetConversionByName)
 {
     // "Привет" in windows-1251.

@@ -5,7 +5,7 @@
 
 #include "platform/graphics/Canvas2D.h"
 #include "platform/graphics/detail/CairoSupport.h"
-#include "platform/graphics/detail/CanvasPath.h"
+#include "platform/graphics/detail/RasterPath.h"
 
 #include <cairo.h>
 
@@ -69,7 +69,7 @@ public:
     State state;
     std::vector<State> saved;
     int unkeptSaves = 0; // saves past the bound, which their restores undo first
-    detail::CanvasPath path{MaximumPathPoints};
+    detail::RasterPath path{MaximumPathPoints};
     std::function<void(Refusal)> refused;
 
     void refuse(Refusal why)
@@ -93,6 +93,9 @@ public:
     }
     // A repeat-x or repeat-y pattern's band, clipped to (in the current user space) before drawing.
     void clipToPatternBand(const CanvasPaint& paint);
+    // Fills Cairo's current path with `paint` at `alpha` (setSource): a paint that does not take the
+    // alpha in is painted through the path as a clip; the path is dropped when the paint draws nothing.
+    void fillCurrentPath(cairo_t* c, const CanvasPaint& paint, Float alpha);
 
     // Lays one drawing call down: `draw(cr, alpha)` draws the shape with Cairo's OVER (its source
     // set, the global alpha folded in when it is given one below 1) and may change the matrix;

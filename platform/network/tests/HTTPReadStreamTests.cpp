@@ -5,6 +5,7 @@
 #include "platform/network/HTTPReadStream.h"
 #include "platform/network/NetworkError.h"
 #include "platform/network/TrustSettings.h"
+#include "testing/HttpConnection.h"
 #include "testing/HttpRequest.h"
 #include "testing/HttpResponse.h"
 #include "testing/HttpServer.h"
@@ -348,7 +349,21 @@ TEST(HTTPReadStreamTest, FailuresMapToThePlatformCodes)
         w.setBody(std::string(100000, 'c'));
         w.dropAfterBodyBytes(1000);
     });
+    // An answer that is no HTTP at all: it could not be read, whatever its address.
+    server.on("GET", "/garbage", [](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+        w.takeOver([](Testing::HttpConnection& connection) {
+            connection.write("garbage, not an HTTP answer\r\n\r\n");
+            connection.close();
+        });
+    });
     ASSERT_TRUE(server.start());
+    auto garbage = std::make_shared<Reader>();
+    auto s0 = openOn(RunLoop::main(), DefaultRunLoopMode, httpRequest(server.url("/garbage")), garbage);
+    s0->open();
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return garbage->finished(); }));
+    ASSERT_TRUE(garbage->error);
+    EXPECT_EQ(garbage->error->code(), ErrorBadServerResponse);
+    EXPECT_EQ(garbage->error->localizedDescription(), "The server's answer could not be read.");
 
     auto reader = std::make_shared<Reader>();
     auto stream = openOn(RunLoop::main(), DefaultRunLoopMode, httpRequest(server.url("/cut")), reader);

@@ -15,6 +15,8 @@
 // request is refused (it answers 0) and the console says so, once a second at most.
 #pragma once
 
+#include "platform/webkit/detail/BindingFamily.h"
+
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -24,7 +26,7 @@ namespace WebKit {
 
 class ScriptBindings;
 
-class AnimationFrames {
+class AnimationFrames final : public BindingFamily {
 public:
     static constexpr int FramesPerSecond = 60;
     // A hidden page looks again this often whether it is shown.
@@ -32,11 +34,9 @@ public:
 
     explicit AnimationFrames(ScriptBindings& bindings);
     ~AnimationFrames();
-    AnimationFrames(const AnimationFrames&) = delete;
-    AnimationFrames& operator=(const AnimationFrames&) = delete;
+    void install() override;
 
 private:
-    void install();
     // requestAnimationFrame with the callback at the bottom of the stack: its id, or 0 when refused.
     int request();
     void cancel(int id);
@@ -48,7 +48,6 @@ private:
     void refused();
 
     ScriptBindings& m_bindings;
-    double m_origin; // the page's start on the monotonic clock
     int m_timer;     // the page's timer that brings the next frame
     bool m_armed = false;
     bool m_running = false;     // the callbacks of a frame run now

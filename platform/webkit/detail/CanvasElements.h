@@ -20,9 +20,13 @@
 // Canvas2D's bounds, whose refusals the page logs once each.
 #pragma once
 
+#include "platform/webkit/detail/BindingFamily.h"
+
 #include "platform/graphics/Canvas2D.h"
 #include "platform/webkit/ScriptHeap.h"
 #include "platform/webkit/detail/CanvasSize.h"
+#include "platform/webkit/detail/HiddenKeys.h"
+#include "platform/webkit/detail/ScriptBindings.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -41,12 +45,11 @@ class Element;
 class Node;
 class ScriptBindings;
 
-class CanvasElements {
+class CanvasElements final : public BindingFamily {
 public:
     explicit CanvasElements(ScriptBindings& bindings);
     ~CanvasElements();
-    CanvasElements(const CanvasElements&) = delete;
-    CanvasElements& operator=(const CanvasElements&) = delete;
+    void install() override;
 
     // What the canvases keep (counted with the page's heap).
     const size_t* memoryBytes() const { return &m_bytes; }
@@ -54,17 +57,17 @@ public:
     // too large). The page asked for display since the last call is painted.
     std::shared_ptr<const CoreGraphics::Image> pictureOf(const Element& canvas);
     // A script object of a canvas went away: what a canvas gone with it kept is let go.
-    void wrapperReleased(const Node* node);
+    void wrapperReleased(const Node* node) override;
 
     // Hidden properties: a canvas's script object keeps its context; a context keeps its canvas's
     // script object, its styles' objects and those of its saved states; a gradient's or pattern's
     // object keeps its id.
-    static constexpr const char* ContextKey = DUK_HIDDEN_SYMBOL("canvasContext");
-    static constexpr const char* OwnerKey = DUK_HIDDEN_SYMBOL("canvasOwner");
-    static constexpr const char* FillKey = DUK_HIDDEN_SYMBOL("canvasFill");
-    static constexpr const char* StrokeKey = DUK_HIDDEN_SYMBOL("canvasStroke");
-    static constexpr const char* SavedStylesKey = DUK_HIDDEN_SYMBOL("canvasSavedStyles");
-    static constexpr const char* PaintKey = DUK_HIDDEN_SYMBOL("canvasPaint");
+    static constexpr const char* ContextKey = HiddenKeys::CanvasContext;
+    static constexpr const char* OwnerKey = HiddenKeys::CanvasOwner;
+    static constexpr const char* FillKey = HiddenKeys::CanvasFill;
+    static constexpr const char* StrokeKey = HiddenKeys::CanvasStroke;
+    static constexpr const char* SavedStylesKey = HiddenKeys::CanvasSavedStyles;
+    static constexpr const char* PaintKey = HiddenKeys::CanvasPaint;
 
 private:
     // A canvas element's bitmap and what script set on its context beyond it.
@@ -101,12 +104,13 @@ private:
     void installElement();
     void installContext();
     void installContextState();
+    // The context's words, shadow colour, font and smoothing (on the prototype on top of the stack).
+    void installContextWords();
     void installPaths();
     void installDrawing();
     void installPixels();
     void installImageData();
     void installPaints();
-    void installImageFacts();
 
     // The canvas element `this` is; a TypeError for anything else.
     Element& thisCanvas(duk_context* c);
@@ -135,6 +139,9 @@ private:
     void pushStyle(duk_context* c, bool stroke);
     // A new ImageData of `width` x `height` (transparent), or a RangeError past the bound.
     uint8_t* pushImageData(duk_context* c, int width, int height);
+    // Pushes an ImageData of the size without its data.
+    void pushImageDataSized(duk_context* c, int width, int height);
+    duk_ret_t constructImageData(duk_context* c);
     void logOnce(bool& logged, const std::string& line);
     void refused(CoreGraphics::Canvas2D::Refusal why);
 
@@ -162,6 +169,42 @@ private:
     bool m_loggedPath = false;
     bool m_loggedWork = false;
     bool m_loggedSaves = false;
+
+    // The methods script calls, and their tables.
+    duk_ret_t save(duk_context* c);
+    duk_ret_t restore(duk_context* c);
+    duk_ret_t scale(duk_context* c);
+    duk_ret_t rotate(duk_context* c);
+    duk_ret_t translate(duk_context* c);
+    duk_ret_t transform(duk_context* c);
+    duk_ret_t setTransform(duk_context* c);
+    duk_ret_t resetTransform(duk_context* c);
+    duk_ret_t setLineDash(duk_context* c);
+    duk_ret_t getLineDash(duk_context* c);
+    duk_ret_t getImageData(duk_context* c);
+    duk_ret_t putImageData(duk_context* c);
+    duk_ret_t createImageData(duk_context* c);
+    duk_ret_t createLinearGradient(duk_context* c);
+    duk_ret_t createRadialGradient(duk_context* c);
+    duk_ret_t createPattern(duk_context* c);
+    static const ScriptBindings::MemberMethodOf<CanvasElements> StateMethods[10];
+    static const ScriptBindings::MemberMethodOf<CanvasElements> PixelMethods[6];
+    duk_ret_t setShadowColor(duk_context* c);
+    duk_ret_t setFont(duk_context* c);
+
+    // The methods script calls, and their tables.
+    duk_ret_t getContext(duk_context* c);
+    duk_ret_t toDataURL(duk_context* c);
+    static const ScriptBindings::MemberMethodOf<CanvasElements> CanvasMethods[2];
+
+    // The methods script calls, and their tables.
+    duk_ret_t isPointInPath(duk_context* c);
+    duk_ret_t isPointInStroke(duk_context* c);
+    duk_ret_t clip(duk_context* c);
+    duk_ret_t measureText(duk_context* c);
+    duk_ret_t drawImage(duk_context* c);
+    static const ScriptBindings::MemberMethodOf<CanvasElements> PathTestMethods[3];
+    static const ScriptBindings::MemberMethodOf<CanvasElements> MeasureAndImageMethods[2];
 };
 
 } // namespace WebKit

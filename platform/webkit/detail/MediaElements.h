@@ -11,6 +11,9 @@
 // within the page's timers' share of the turn; what is left goes on the next turn.
 #pragma once
 
+#include "platform/webkit/detail/BindingFamily.h"
+#include "platform/webkit/detail/ScriptBindings.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,15 +27,14 @@ class Element;
 class Node;
 class ScriptBindings;
 
-class MediaElements {
+class MediaElements final : public BindingFamily {
 public:
     // Playing elements tell their time this often.
     static constexpr double TimeUpdateInterval = 0.25;
 
     explicit MediaElements(ScriptBindings& bindings);
     ~MediaElements();
-    MediaElements(const MediaElements&) = delete;
-    MediaElements& operator=(const MediaElements&) = delete;
+    void install() override;
 
 private:
     struct State {
@@ -46,7 +48,6 @@ private:
         double rate = 1;
     };
 
-    void install();
     State& stateOf(Element& element);
     double currentTime(const State& state) const;
     void play(Element& element);
@@ -64,6 +65,18 @@ private:
     std::unordered_map<const Node*, State> m_states;
     std::vector<std::pair<std::weak_ptr<Node>, std::string>> m_events; // in the order queued
     bool m_refusalLogged = false;
+
+    // The methods script calls, and their tables.
+    duk_ret_t play2(duk_context* c);
+    duk_ret_t pause2(duk_context* c);
+    duk_ret_t load(duk_context* c);
+    duk_ret_t canPlayType(duk_context* c);
+    static const ScriptBindings::MemberMethodOf<MediaElements> MediaMethods[4];
+    duk_ret_t setCurrentTime(duk_context* c);
+    duk_ret_t muted(duk_context* c);
+    duk_ret_t setMuted(duk_context* c);
+    duk_ret_t setVolume(duk_context* c);
+    duk_ret_t setPlaybackRate(duk_context* c);
 };
 
 } // namespace WebKit

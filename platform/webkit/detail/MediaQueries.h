@@ -6,23 +6,23 @@
 // with listeners stays for as long as the page does.
 #pragma once
 
+#include "platform/webkit/detail/BindingFamily.h"
+
 #include "duktape.h"
 
 namespace WebKit {
 
 class ScriptBindings;
 
-class MediaQueries {
+class MediaQueries final : public BindingFamily {
 public:
     explicit MediaQueries(ScriptBindings& bindings);
-    MediaQueries(const MediaQueries&) = delete;
-    MediaQueries& operator=(const MediaQueries&) = delete;
+    void install() override;
 
     // The view changed: each list with listeners whose `matches` changed tells them.
-    void viewChanged();
+    void viewChanged() override;
 
 private:
-    void install();
     // Whether the query list (as written back) holds for the view now.
     bool matches(const char* media);
     // Keeps the list at `index` with the page from now on (it has a listener).
@@ -32,6 +32,10 @@ private:
     ScriptBindings& m_bindings;
     void* m_prototype = nullptr;
     void* m_kept = nullptr; // an array of the lists with listeners
+
+    // The methods and accessors script calls.
+    duk_ret_t matches2(duk_context* c);
+    duk_ret_t matchMedia(duk_context* c);
 };
 
 } // namespace WebKit

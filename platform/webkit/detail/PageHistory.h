@@ -8,23 +8,22 @@
 // The frame keeps the entries (PageClient's history calls).
 #pragma once
 
+#include "platform/webkit/detail/BindingFamily.h"
+
 #include <string>
 
 namespace WebKit {
 
 class ScriptBindings;
 
-class PageHistory {
+class PageHistory final : public BindingFamily {
 public:
     explicit PageHistory(ScriptBindings& bindings);
-    PageHistory(const PageHistory&) = delete;
-    PageHistory& operator=(const PageHistory&) = delete;
-
+    void install() override;
     // The frame moved the page to an entry of its own whose state is `stateJSON` ("" for none).
-    void moved(const std::string& stateJSON);
+    void historyMoved(const std::string& stateJSON) override;
 
 private:
-    void install();
     // history.state becomes the value `stateJSON` stands for (null for "").
     void setState(const std::string& stateJSON);
     // pushState or replaceState with (state, title, url) on the stack.

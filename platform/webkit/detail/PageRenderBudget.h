@@ -1,7 +1,7 @@
 // What laying out and painting the changes a page's scripts made costs the main loop, counted
 // against the page's scripts. The pages share the main loop, so it is one budget for all of
 // them: pages that each keep within it alone would together hold the loop for good. Each page
-// has one of these and tells it the processor time each rendering of its scripts' changes took;
+// has one of these and tells it the running time each rendering of its scripts' changes took;
 // when all pages' together exceed the limit within the window, the page whose changes took the
 // most has its scripts stopped, and what it took leaves the budget. The window is measured in
 // the main thread's running time (the steady clock less what the thread waited for a processor),
@@ -27,7 +27,7 @@ public:
     PageRenderBudget(const PageRenderBudget&) = delete;
     PageRenderBudget& operator=(const PageRenderBudget&) = delete;
 
-    // Rendering the page's scripts' changes took `spent` of the main thread's processor time;
+    // Rendering the page's scripts' changes took `spent` of the main thread's running time;
     // past `limit` seconds of all pages' together within the window, the costliest page stops.
     void spend(Duration spent, double limit);
     // The page's scripts stopped: what it took no longer counts, and nothing more is taken.

@@ -12,9 +12,10 @@
 // pixels) is what the page's memory counts of its pictures. Each kind of picture is a
 // ShownPicture that says what it keeps and makes its pixels for a size (a fetched PNG, JPEG or GIF
 // decodes them, an animated GIF its frame of the moment; an SVG document would draw them), made
-// from what came in pictureOf (a picture past the decoding bounds refused in one line); pixels that
-// cannot be made again (a canvas's bitmap) would count in the same ledger without being let go.
-// Main thread only.
+// from what came in pictureOf (a picture past the decoding bounds refused in one line). A canvas's
+// bitmap is none of the store's: pixels that cannot be made again are counted where they are kept,
+// with the page's script heap (CanvasElements::memoryBytes, ScriptHeap::countAlso). Main thread
+// only.
 #pragma once
 
 #include "platform/graphics/Color.h"

@@ -3,23 +3,37 @@
 // element interfaces, the window as the global object (location, timers, navigator, screen,
 // console, the Image constructor, and the windows above it as `parent` and `top`:
 // WindowProxies) and events with their listeners, dispatched through the tree to the document
-// and the window; and the families of interfaces each in a file of their own: animation frames
-// (AnimationFrames), media queries (MediaQueries), history (PageHistory), video and audio
-// elements (MediaElements), scrolling and Base64. A wrapper stays while script can reach it, and always while
-// its node hangs in the document, has listeners or is a picture being loaded, so properties script puts on a
+// and the window. A wrapper stays while script can reach it, and always while its node hangs in
+// the document, has listeners or is a picture being loaded, so properties script puts on a
 // connected node (or on a picture it let go of, until its load event) stay with it; the others
 // go with the engine's garbage.
+//
+// The rest are families of interfaces (BindingFamily), each a class in a file of its own, made and
+// installed from the one table in BindingFamilies.cpp when the page first reaches them, in this
+// order: scrolling the window (ScrollBindings), atob / btoa (Base64Bindings), animation frames and
+// performance.now (AnimationFrames), the document's visibility (PageVisibility), matchMedia
+// (MediaQueries), history (PageHistory), video and audio elements (MediaElements), copying,
+// positions, selectors and namespaces of nodes (TreeBindings), the DOM's interface objects
+// (InterfaceObjects), classList (ClassListBindings), dataset (DatasetBindings), attributes
+// (AttributeBindings), focus (FocusBindings), the on… handler properties (HandlerBindings), ranges
+// (RangeBindings), DOMParser (ParserBindings), hit tests, client rects and scroll metrics
+// (ViewBindings), form controls (FormBindings), XMLHttpRequest (XmlHttpRequestBindings),
+// localStorage and sessionStorage (StorageBindings) and canvases (CanvasElements). How a new family
+// is added: BindingFamily.h.
 #pragma once
 
 #include "platform/graphics/Geometry.h"
 #include "platform/webkit/HtmlParser.h"
 #include "platform/webkit/ScriptHeap.h"
+#include "platform/webkit/detail/BindingFamily.h"
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -33,19 +47,12 @@ class URL;
 
 namespace WebKit {
 
-class AnimationFrames;
-class CanvasElements;
 class Document;
 class Element;
-class MediaElements;
-class MediaQueries;
 class Node;
-class PageHistory;
 class Text;
 class ScriptHost;
-class StorageBindings;
 class WindowProxies;
-class XmlHttpRequestBindings;
 
 class ScriptBindings {
 public:
@@ -109,6 +116,9 @@ public:
     // on top of the stack. Answers false when a listener prevented its default action.
     bool fireAt(void* target, std::string_view type,
                 const std::function<void(duk_context*)>& initialise = {});
+    // Pushes a handler function compiled from attribute code; false (nothing pushed) when
+    // it does not compile, which is reported.
+    bool pushHandler(const std::string& name, std::string_view code);
     // Defines addEventListener, removeEventListener and dispatchEvent on the object on top of the
     // stack (an interface's prototype).
     void defineEventTarget();
@@ -121,8 +131,26 @@ public:
     // comes as its timers do.
     static void later(const std::shared_ptr<int>& owner, std::function<void()> work);
 
+    // The prototypes of the wrappers (and of the Image constructor's objects) and of events.
+    enum class Prototype : uint8_t { Node, Element, Image, Media, Canvas, CharacterData, Document, Event };
+    // The prototype's object, for a family adding to it in its install().
+    void* prototype(Prototype which) const;
+    // Pushes the prototype for script to reach (an interface object's `prototype`), every family
+    // that adds to it installed first.
+    void pushPrototype(Prototype which);
+    // The family of type F (BindingFamilies.cpp), installed first if it was not; and the family if
+    // it is installed, else null.
+    template <class F> F& family() { return static_cast<F&>(installFamily(typeid(F))); }
+    template <class F> F* installedFamily() const { return static_cast<F*>(familyIfInstalled(typeid(F))); }
+
+    // Pushes a new object (a plain one, or one without a prototype) that the heap keeps for the
+    // page's life, in the stash under `name`; answers it.
+    enum class Stashed { Object, Bare, Array };
+    void* stashObject(const char* name, Stashed kind = Stashed::Object);
+
     // Definition helpers shared by the binding files. Natives throw DomError for script
-    // exceptions named as the DOM names them.
+    // exceptions named as the DOM names them (TypeError and RangeError included): that is how a
+    // binding raises an error.
     void method(duk_idx_t object, const char* name, ScriptHeap::Native native,
                 duk_idx_t argumentCount = DUK_VARARGS);
     // A table of methods, defined in order on the object on top of the stack.
@@ -132,6 +160,51 @@ public:
         ScriptHeap::Native native;
     };
     void methods(std::initializer_list<Method> table);
+    // A table of methods at namespace scope, each a function of the family that defines them:
+    // defined in order on the object on top of the stack, for `owner`.
+    template <class Owner> struct MethodOf {
+        const char* name;
+        duk_idx_t argumentCount;
+        duk_ret_t (*call)(Owner&, duk_context*);
+    };
+    template <class Owner, size_t N> void methods(Owner& owner, const MethodOf<Owner> (&table)[N])
+    {
+        for (const MethodOf<Owner>& row : table)
+            method(
+                -1, row.name, [&owner, call = row.call](duk_context* c) { return call(owner, c); },
+                row.argumentCount);
+    }
+    // The same for a table of the family's own member functions (a static member of the family,
+    // defined in its file).
+    template <class Owner> struct MemberMethodOf {
+        const char* name;
+        duk_idx_t argumentCount;
+        duk_ret_t (Owner::*call)(duk_context*);
+    };
+    template <class Owner, size_t N> void methods(Owner& owner, const MemberMethodOf<Owner> (&table)[N])
+    {
+        for (const MemberMethodOf<Owner>& row : table)
+            method(
+                -1, row.name, [&owner, call = row.call](duk_context* c) { return (owner.*call)(c); },
+                row.argumentCount);
+    }
+    // A table of accessors at namespace scope (setter null for a read-only one), likewise.
+    template <class Owner> struct AccessorOf {
+        const char* name;
+        duk_ret_t (*get)(Owner&, duk_context*);
+        duk_ret_t (*set)(Owner&, duk_context*);
+    };
+    template <class Owner, size_t N> void accessors(Owner& owner, const AccessorOf<Owner> (&table)[N])
+    {
+        for (const AccessorOf<Owner>& row : table) {
+            ScriptHeap::Native setter;
+            if (row.set)
+                setter = [&owner, set = row.set](duk_context* c) { return set(owner, c); };
+            accessor(
+                -1, row.name, [&owner, get = row.get](duk_context* c) { return get(owner, c); },
+                std::move(setter));
+        }
+    }
     void accessor(duk_idx_t object, const char* name, ScriptHeap::Native getter,
                   ScriptHeap::Native setter = {});
     // The node `this` stands for; a TypeError for anything else.
@@ -155,12 +228,21 @@ public:
     void holdWhileLoading(Node& node, bool hold);
     // The node the wrapper at `index` stands for; a TypeError for anything else.
     Node& requireNode(duk_context* context, duk_idx_t index) const;
-    // The prototypes the binding families add to.
+    // The prototypes the binding families add to (prototype()).
+    void* nodePrototype() const { return m_nodeProto; }
+    void* elementPrototype() const { return m_elementProto; }
+    void* characterDataPrototype() const { return m_characterDataProto; }
     void* documentPrototype() const { return m_documentProto; }
     void* mediaPrototype() const { return m_mediaProto; }
     void* imagePrototype() const { return m_imageProto; }
     void* canvasPrototype() const { return m_canvasProto; }
     void* eventPrototype() const { return m_eventProto; }
+    // When the page's bindings were made, on Foundation::Clock::monotonic (performance.now()'s
+    // origin).
+    double began() const { return m_began; }
+    // The node whose wrapper stands at `holder` under the hidden key `key` (a view's, an Attr's):
+    // a TypeError ("Illegal invocation") for anything else.
+    Element& elementUnder(duk_context* context, duk_idx_t holder, const char* key) const;
     static void pushString(duk_context* context, std::string_view text);
     // A DOMRect of `box` (x, y, width, height and its four sides), as a client rect.
     static void pushClientRect(duk_context* context, const CoreGraphics::Rect& box);
@@ -190,18 +272,17 @@ private:
     void installTimers();
     void installEvents();
     void installImage();
-    void installScrolling();
-    void installBase64();
-    // The interfaces of their own files, each installing itself on the prototypes and the window.
-    void installTree(); // TreeBindings: cloning, positions, selectors, names, namespaces
-    void installInterfaceObjects();
-    void installAttributes(); // AttributeBindings: classList, dataset, attributes
-    void installFocus();      // FocusBindings: focus(), blur(), activeElement
-    void installHandlers();   // HandlerBindings: the on… handler properties
-    void installRanges();     // RangeBindings: document.createRange
-    void installParsers();    // ParserBindings: DOMParser
-    void installView();       // ViewBindings: elementFromPoint, client rects, scroll metrics
-    void installForms();      // FormBindings: controls' checked, type, options, selectedIndex
+    // The families (BindingFamilies.cpp): the window's names of each, as getters that install it;
+    // then those the page always reaches at once (the document's).
+    void prepareFamilies();
+    BindingFamily& installFamily(const std::type_info& type);
+    void installFamily(size_t row);
+    BindingFamily* familyIfInstalled(const std::type_info& type) const;
+    // The wrapper of a node on `prototype` is made: the families on its chain are installed.
+    void reach(Prototype prototype);
+    // The getter and setter of a family's window name not installed yet (the name is their key).
+    duk_ret_t readLazyName(duk_context* context);
+    duk_ret_t writeLazyName(duk_context* context);
     // The pieces of the set-up, each defining its properties on the object on top of the stack.
     void defineNodeRelatives();
     void defineNodeFacts();
@@ -238,9 +319,6 @@ private:
     bool dispatch();
     void invokeListeners(duk_idx_t target, duk_idx_t event, int phase);
     void callHandler(duk_idx_t target, duk_idx_t event);
-    // Pushes a handler function compiled from attribute code; false (nothing pushed) when
-    // it does not compile, which is reported.
-    bool pushHandler(const std::string& name, std::string_view code);
     void runTimerFunction(int id, bool repeats);
     void replaceTimerFunctions();
     void releaseWrapper(const Node* node, void* object);
@@ -282,13 +360,14 @@ private:
         std::function<void()> gone;
     };
     std::unordered_map<int, NativeTimer> m_nativeTimers; // by their ids, below zero
-    std::unique_ptr<AnimationFrames> m_frames;
-    std::unique_ptr<MediaQueries> m_mediaQueries;
-    std::unique_ptr<PageHistory> m_history;
-    std::unique_ptr<MediaElements> m_media;
-    std::unique_ptr<XmlHttpRequestBindings> m_requests;
-    std::unique_ptr<StorageBindings> m_storage;
-    std::unique_ptr<CanvasElements> m_canvases;
+    double m_began;
+    // The families by their rows in the table (null until installed), the prototypes reached, and
+    // the window's names of the families not installed yet, by name: their rows.
+    std::vector<std::unique_ptr<BindingFamily>> m_families;
+    std::vector<bool> m_making; // a family's constructor runs (it may reach itself)
+    uint32_t m_reached = 0;
+    std::unordered_map<std::string, size_t> m_lazyNames;
+    void* m_lazyGetter = nullptr; // the getter they share (the global's accessors hold it)
 };
 
 } // namespace WebKit

@@ -10,6 +10,8 @@
 // a QuotaExceededError and changes nothing (the console says so once a page and area).
 #pragma once
 
+#include "platform/webkit/detail/BindingFamily.h"
+
 #include "platform/webkit/ScriptHeap.h"
 #include "platform/webkit/StorageArea.h"
 
@@ -22,12 +24,11 @@ class ScriptBindings;
 class ScriptHost;
 class SessionStorage;
 
-class StorageBindings final : private StorageArea::Listener {
+class StorageBindings final : public BindingFamily, private StorageArea::Listener {
 public:
     explicit StorageBindings(ScriptBindings& bindings);
     ~StorageBindings() override;
-    StorageBindings(const StorageBindings&) = delete;
-    StorageBindings& operator=(const StorageBindings&) = delete;
+    void install() override;
 
 private:
     struct Store {
@@ -39,7 +40,6 @@ private:
         bool quotaSaid = false;
     };
 
-    void install();
     // The Storage interface (its prototype, and the handler of its objects' proxies), made when
     // script first asks for it.
     void makeInterface();

@@ -46,6 +46,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -101,6 +102,18 @@ private:
     void released(uint64_t page, void* object);
     void countNativeBytes();
 
+    // The target of a proxy's trap (at index 0): the windows its page has (null when the page is
+    // gone or closed) and the object there.
+    struct Target {
+        WindowProxies* owner = nullptr;
+        void* object = nullptr;
+    };
+    static Target targetOf(duk_context* c);
+    static ScriptOutcome cross(duk_context* c, WindowProxies& owner,
+                               const std::function<void(duk_context*)>& work);
+    static ScriptOutcome onProperty(duk_context* c, const Target& target, const std::string& key,
+                                    const std::function<void(duk_context*)>& operation);
+    duk_ret_t callAcross(duk_context* c, bool construct);
     void defineProxyTraps();
     void defineForeignTraps();
     void navigateForeign(duk_context* c, duk_idx_t holder, const std::string& url, bool replace);

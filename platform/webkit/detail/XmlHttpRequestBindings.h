@@ -17,6 +17,8 @@
 // ends.
 #pragma once
 
+#include "platform/webkit/detail/BindingFamily.h"
+
 #include "platform/foundation/Value.h"
 #include "platform/network/URLRequest.h"
 #include "platform/webkit/ScriptHeap.h"
@@ -41,12 +43,11 @@ class ScriptBindings;
 class ScriptHost;
 struct LoadedResource;
 
-class XmlHttpRequestBindings {
+class XmlHttpRequestBindings final : public BindingFamily {
 public:
     explicit XmlHttpRequestBindings(ScriptBindings& bindings);
     ~XmlHttpRequestBindings();
-    XmlHttpRequestBindings(const XmlHttpRequestBindings&) = delete;
-    XmlHttpRequestBindings& operator=(const XmlHttpRequestBindings&) = delete;
+    void install() override;
 
 private:
     enum State { Unsent = 0, Opened = 1, HeadersReceived = 2, Loading = 3, Done = 4 };
@@ -75,7 +76,6 @@ private:
         size_t countedBytes = 0;
     };
 
-    void install();
     // The constructor and its prototype, made when script first asks for them.
     void makeInterface();
     void defineMethods();

@@ -143,7 +143,7 @@ TEST(PageAddressForLog, IsTheDocumentsOrTheHostsWithoutAUserPart)
     for (const Row& row : rows) {
         FakeClient client;
         PageSettings settings = smallLimits();
-        settings.addressForLog = row.named;
+        settings.markupSourceAddress = row.named;
         Page page(client, settings);
         page.document().setURL(row.url);
         EXPECT_EQ(page.addressForLog(), row.logged) << row.url << " named " << row.named;

@@ -13,6 +13,7 @@
 #include "testing/HostileAnswers.h"
 #include "testing/LogCapture.h"
 
+#include <gmock/gmock.h>
 #include <zlib.h>
 
 #include <atomic>
@@ -389,6 +390,39 @@ TEST_F(DrovaneCollectorTest, NoLogLineAndNoLogFileHoldsTheApplicationToken)
     text << file.rdbuf();
     EXPECT_NE(text.str().find("X-App-License-Key"), std::string::npos);
     EXPECT_EQ(text.str().find(Token), std::string::npos);
+}
+
+// An address's user part may hold a password: the agent keeps and sends every address without
+// it, logs none, and the collector prints none of a document that carries one all the same.
+TEST_F(DrovaneCollectorTest, NoRecordLogLineOrCollectorLineHoldsTheUserPartOfAnAddress)
+{
+    DVLogger::setLogLevels(15);
+    DVLogger::setLogTargets(DVLogger::TargetConsole);
+    Testing::LogCapture log;
+    auto agent = start();
+    agent->setState({{"data_token", 1}, {"cross_process_id", "x"}, {"collect_network_errors", true}});
+    notice(*agent, "http://alice:s3cretPW@h.example/v5/getAds.do?x=1", 500);
+    notice(*agent, "http://alice:s3c;retPW@h.example/gone", 0, -1004);
+    ASSERT_EQ(agent->transactionData().size(), 2u);
+    EXPECT_EQ(agent->transactionData()[0]->objectAtIndex(0).string(), "http://h.example/v5/getAds.do");
+    EXPECT_EQ(agent->transactionData()[1]->objectAtIndex(0).string(), "http://h.example/gone");
+    ASSERT_EQ(agent->errorData().size(), 1u);
+    EXPECT_EQ(agent->errorData()[0]->objectAtIndex(0).string(), "http://h.example/v5/getAds.do");
+    ASSERT_TRUE(agent->harvestSync(false, true));
+    ASSERT_TRUE(collector().waitForData(1, Wait));
+    Demo::Performance::Received data = collector().documents().back();
+    EXPECT_EQ(data.json.at(3).count(), 2u);
+    EXPECT_EQ(data.json.at(5).count(), 1u);
+
+    // A document sent by another agent, with the user part in its transaction's address.
+    std::string document = R"([[1,2],["iOS","6.1","iPad2,1","iOSAgent","1.376","d","","","Apple",""],1,)"
+                           R"([["http://bob:t0pS3cret@h.example/a","wifi",0.1,200,0,1,2,null]],{},[]])";
+    Demo::Performance::Collector::Answer answer = collector().receive({.body = document});
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_THAT(answer.logLine, testing::HasSubstr("http://h.example/a 200"));
+    for (const std::string& line : log.lines())
+        for (const char* secret : {"s3c", "alice", "t0pS3cret", "bob"})
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
 }
 
 TEST_F(DrovaneCollectorTest, RestartingTheHarvestTimerFromTwoThreadsLeavesOneTimerAndEndsThePreviousThreads)

@@ -64,6 +64,9 @@ TEST(DrovaneFactsTest, VersionsAndNormalisedURLs)
         {"http:/h/p", "http://h/p"},
         {"http://h/p:/q", "http://h/p:/q"},
         {"http:/host/list.json?page=2", "http://host/list.json"},
+        // No credentials are kept, even where the password holds what ends the address.
+        {"http://alice:s3cretPW@h/p?x=1", "http://h/p"},
+        {"https://alice:s3c;ret@h:8443/a", "https://h:8443/a"},
     };
     for (auto [in, out] : urls)
         EXPECT_EQ(DrovaneInternalUtils::normalizedStringFromString(std::string(in)),

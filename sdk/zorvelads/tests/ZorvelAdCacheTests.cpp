@@ -14,6 +14,7 @@
 #include "sdk/zorvelads/ZorvelAdFrame.h"
 #include "sdk/zorvelads/ZorvelFreqCapManager.h"
 #include "testing/HttpServer.h"
+#include "testing/LogCapture.h"
 #include "testing/ManualClock.h"
 
 #include <gtest/gtest.h>
@@ -129,12 +130,13 @@ TEST_F(CacheTest, EachScriptedAnswerWakesTheWaiterAndReachesTheManager)
         Handler answer;
         bool unit;
         std::string told;
+        bool malformed = false; // the answer could not be decoded: said so in a line of its own
     } cases[] = {
         {"units", answering(good), true, "available S 60000"},
         {"no units", answering(noUnits), false, "none S 60000 104"},
-        {"a truncated body", answering(good.substr(0, good.size() / 2)), false, "none S 60000 104"},
+        {"a truncated body", answering(good.substr(0, good.size() / 2)), false, "none S 60000 104", true},
         {"a string claiming 4 GiB", answering(std::string("\x02\x80\x80\x80\x80\x20\x00", 7)), false,
-         "none S 60000 104"},
+         "none S 60000 104", true},
         {"a 500",
          [&](const auto& request, auto& response) {
              answering(good)(request, response);
@@ -155,12 +157,15 @@ TEST_F(CacheTest, EachScriptedAnswerWakesTheWaiterAndReachesTheManager)
         server = std::make_unique<Testing::HttpServer>();
         manager->calls.clear();
         serve(each.answer);
+        Testing::LogCapture log;
         // A minute's wait: askOffMain gives up after ten seconds, so only the outcome wakes it.
         auto [unit, error] = askOffMain("S", 60000);
         EXPECT_EQ(unit != nullptr, each.unit);
         EXPECT_FALSE(error);
         ASSERT_TRUE(until([&] { return !manager->calls.empty(); }));
         EXPECT_EQ(manager->calls, std::vector<std::string>{each.told});
+        EXPECT_EQ(log.contains("ZorvelAds: the ad server's answer for space S was malformed"),
+                  each.malformed);
         while (ZorvelAdCache::cachedAdUnitForSpace("S", true)) {
         }
     }

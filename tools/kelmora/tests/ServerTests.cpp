@@ -3,6 +3,7 @@
 // or TLS, is reached at the one address the user gave, read from the server's log of exchanges.
 #include "platform/foundation/Data.h"
 #include "testing/ChildProcess.h"
+#include "testing/HttpConnection.h"
 #include "testing/HttpServer.h"
 #include "testing/TestEnvironment.h"
 
@@ -319,6 +320,57 @@ TEST(ServerUserPartTest, APasswordInTheServersAddressIsNeverPrintedNorKept)
         }
     }
     EXPECT_EQ(demo->stop().status, 0);
+}
+
+// The vendor ad SDK's server is given with a password: its requests are measured by the
+// performance agent, whose collector (the built-in demo's) prints each one it hears of. Neither
+// what the agent sends nor any line nor any file of the run holds the user part.
+TEST(ServerUserPartTest, APasswordInTheAdServersAddressIsNeverPrintedKeptNorSentToACollector)
+{
+    Testing::HttpServer adServer;
+    adServer.on("POST", "/v5/getAds.do",
+                [](const Testing::HttpRequest&, Testing::HttpResponse& answer) { answer.status = 500; });
+    ASSERT_TRUE(adServer.start());
+    const std::string folder = Testing::TestEnvironment::makeTempDir("ad-server-user-part");
+    const std::string address = adServer.origin().substr(std::string("http://").size());
+    // Past the agent's first harvest (10 s after it connects), so the collector hears of the asks.
+    Program run = start(KELMORA_SHELL, {"--home", folder + "/home", "--port", "0", "--device", "iphone",
+                                        "--screen", "zorvelads", "--ad-server",
+                                        "http://alice:s3cretPW@" + address + "/", "--for", "20"});
+    Testing::ChildEnd end = run.process.finish(std::chrono::seconds(100));
+    ASSERT_EQ(end.status, 0) << run.out() << run.err();
+    EXPECT_THAT(run.out() + run.err(), HasSubstr("  http://" + address + "/v5/getAds.do 500"))
+        << "the collector lists the ad server's asks, named without the user part";
+    for (const char* secret : {"s3cret", "alice"}) {
+        EXPECT_THAT(run.out() + run.err(), Not(HasSubstr(secret)));
+        EXPECT_THAT(filesHolding(folder, secret), IsEmpty()) << secret;
+    }
+}
+
+// A server that answers what is no HTTP at all is said to have answered unreadably, never to be
+// unreachable nor to have an unsupported address.
+TEST(ServerAnswerTest, AServerAnsweringGarbageIsSaidToGiveAnAnswerThatCannotBeRead)
+{
+    Testing::HttpServer garbage;
+    for (const char* method : {"GET", "HEAD"})
+        garbage.onPrefix(method, "/", [](const Testing::HttpRequest&, Testing::HttpResponse& answer) {
+            answer.takeOver([](Testing::HttpConnection& connection) {
+                connection.write("garbage, not an HTTP answer\r\n\r\n");
+                connection.close();
+            });
+        });
+    ASSERT_TRUE(garbage.start());
+    const std::string home = Testing::TestEnvironment::makeTempDir("garbage-home");
+    Program run = start(KELMORA_SHELL,
+                        {"--home", home, "--server", garbage.origin(), "--until-catalogue", "--for", "60"});
+    Testing::ChildEnd end = run.process.finish(std::chrono::seconds(100));
+    EXPECT_EQ(end.status, 1) << run.out() << run.err();
+    EXPECT_THAT(run.err(), HasSubstr("kelmora: the server " + garbage.origin() +
+                                     " answered, but its answer could not be read"));
+    EXPECT_THAT(run.err(), HasSubstr("kelmora: catalogue job failed: "));
+    EXPECT_THAT(run.err(),
+                HasSubstr("/data/init.json (its answer could not be read (it is no HTTP answer))"));
+    EXPECT_THAT(run.out() + run.err(), Not(HasSubstr("unsupported URL")));
 }
 
 } // namespace ServerProgramTests

@@ -161,6 +161,19 @@ TEST(ShellOptionsTest, AWrongArgumentIsNamedWithTheReason)
         {{"--screen", "zorvelads", "--ad-server", "ftp://alice:s3cretPW@ads.test"},
          "--ad-server \"ftp://ads.test\"",
          "http:// or https://"},
+        // The ad server's address is read and judged as the server's.
+        {{"--screen", "zorvelads", "--ad-server", "http://alice:s3cretPW@127.0.0.1:8080/?x=1"},
+         "--ad-server \"http://127.0.0.1:8080/?x=1\"",
+         "no query"},
+        {{"--screen", "zorvelads", "--ad-server", "http://alice:s3cretPW@127.0.0.1:8080/#top"},
+         "--ad-server \"http://127.0.0.1:8080/#top\"",
+         "no fragment"},
+        {{"--screen", "zorvelads", "--ad-server", "http://alice:s3cretPW@127.0.0.1:99999"},
+         "--ad-server \"http://127.0.0.1:99999\"",
+         "port is not from 1 to 65535"},
+        {{"--screen", "zorvelads", "--ad-server", "http://alice:s3cretPW@[::1]:8080"},
+         "--ad-server \"http://[::1]:8080\"",
+         "IPv6 address is not taken"},
     };
     for (const WrongCase& c : cases) {
         std::string error;
@@ -2004,7 +2017,13 @@ TEST(ShellProgramTest, AStoreThatCannotBeOpenedIsSaidAndTheWholeCatalogueFetched
                              folder + "/Storage.broken-";
     ASSERT_THAT(second.err, HasSubstr(said));
     EXPECT_EQ(second.err.find(said), second.err.rfind(said)) << "once";
-    EXPECT_THAT(second.err, HasSubstr("the next catalogue update fetches the whole catalogue again\n"));
+    // Nothing of the user's marks can be read from noise, which is said, the file no mark points at too.
+    EXPECT_THAT(second.err,
+                HasSubstr("the next catalogue update fetches the whole catalogue again; the user's "
+                          "marks in it: none could be read; not read: "));
+    EXPECT_THAT(second.err,
+                HasSubstr("; not read: which voice-over each of the 1 downloaded file on the device "
+                          "belongs to (the files are kept as they are)"));
     EXPECT_THAT(second.err, Not(HasSubstr("Update not needed")));
     EXPECT_THAT(second.err, HasSubstr("GET /data/data_ru.zip 200"));
     EXPECT_EQ(countInStoreFileAlone(store, "SELECT COUNT(*) FROM Artwork"), shows);
@@ -2027,6 +2046,8 @@ struct DamageUnseenRow {
     const char* name;
     const char* sql; // run on the store; none: the file is emptied
     const char* reason;
+    const char* marksKept = nullptr; // what the line says of the user's marks, and the favourites kept
+    int64_t favourites = 0;
 };
 
 class DamageUnseenTest : public testing::TestWithParam<DamageUnseenRow> {};
@@ -2060,6 +2081,10 @@ TEST_P(DamageUnseenTest, IsSaidAndTheWholeCatalogueFetchedAgain)
     EXPECT_THAT(damaged.err, Not(HasSubstr("Update not needed")));
     EXPECT_THAT(damaged.err, HasSubstr("GET /data/data_ru.zip 200"));
     EXPECT_EQ(countInStoreFileAlone(store, "SELECT COUNT(*) FROM Artwork"), shows);
+    if (row.marksKept)
+        EXPECT_THAT(damaged.err, HasSubstr(row.marksKept));
+    EXPECT_EQ(countInStoreFileAlone(store, "SELECT COUNT(*) FROM Artwork WHERE inFavorite = 1"),
+              row.favourites);
 
     ShellRun later = runShell({"--home", home, "--until-catalogue"});
     EXPECT_EQ(later.status, 0) << later.out << later.err;
@@ -2078,7 +2103,16 @@ INSTANTIATE_TEST_SUITE_P(
                     DamageUnseenRow{"TableDropped", "DROP TABLE Artwork",
                                     "the store lacks the table \"Artwork\" that it was written with"},
                     DamageUnseenRow{"NoShowUnderTheCataloguesDate", "DELETE FROM Artwork",
-                                    "it holds no show, though the catalogue of "}),
+                                    "it holds no show, though the catalogue of "},
+                    // Only the empty download queue's table lost: the user's favourites come back.
+                    DamageUnseenRow{"QueueTableDropped",
+                                    "UPDATE Artwork SET inFavorite = 1 WHERE _pk IN (SELECT _pk FROM Artwork "
+                                    "ORDER BY _pk LIMIT 3); DROP TABLE Download",
+                                    "the store lacks the table \"Download\" that it was written with",
+                                    "the user's marks in it are kept and go back on their shows with the "
+                                    "catalogue: 3 favourites; not read: the download queue: no such table: "
+                                    "Download\n",
+                                    3}),
     [](const testing::TestParamInfo<DamageUnseenRow>& info) { return std::string(info.param.name); });
 
 // Preferences and the demo server's address file that cannot be read are moved aside, never

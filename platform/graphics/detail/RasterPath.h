@@ -15,9 +15,9 @@
 
 namespace CoreGraphics::detail {
 
-class CanvasPath {
+class RasterPath {
 public:
-    explicit CanvasPath(size_t maximumPoints) : m_maximumPoints(maximumPoints) {}
+    explicit RasterPath(size_t maximumPoints) : m_maximumPoints(maximumPoints) {}
 
     void clear();
     bool isEmpty() const { return m_ops.empty(); }

@@ -1,4 +1,4 @@
-#include "platform/graphics/detail/CanvasPath.h"
+#include "platform/graphics/detail/RasterPath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +17,7 @@ double rowsCrossed(Float y0, Float y1, int rows)
 
 } // namespace
 
-void CanvasPath::clear()
+void RasterPath::clear()
 {
     m_ops.clear();
     m_points.clear();
@@ -30,7 +30,7 @@ void CanvasPath::clear()
     }
 }
 
-bool CanvasPath::moveTo(Point p)
+bool RasterPath::moveTo(Point p)
 {
     if (m_points.size() + 1 > m_maximumPoints)
         return false;
@@ -42,7 +42,7 @@ bool CanvasPath::moveTo(Point p)
     return true;
 }
 
-bool CanvasPath::lineTo(Point p)
+bool RasterPath::lineTo(Point p)
 {
     if (!m_hasCurrent)
         return moveTo(p);
@@ -56,7 +56,7 @@ bool CanvasPath::lineTo(Point p)
     return true;
 }
 
-bool CanvasPath::curveTo(Point c1, Point c2, Point p)
+bool RasterPath::curveTo(Point c1, Point c2, Point p)
 {
     if (!m_hasCurrent && !moveTo(c1))
         return false;
@@ -69,7 +69,7 @@ bool CanvasPath::curveTo(Point c1, Point c2, Point p)
     return true;
 }
 
-void CanvasPath::close()
+void RasterPath::close()
 {
     if (!m_hasCurrent || m_closed)
         return;
@@ -78,7 +78,7 @@ void CanvasPath::close()
     m_closed = true;
 }
 
-void CanvasPath::append(cairo_t* cr) const
+void RasterPath::append(cairo_t* cr) const
 {
     const Point* p = m_points.data();
     for (Op op : m_ops) {
@@ -102,7 +102,7 @@ void CanvasPath::append(cairo_t* cr) const
     }
 }
 
-CanvasPath::Cost CanvasPath::cost(int rows) const
+RasterPath::Cost RasterPath::cost(int rows) const
 {
     Cost cost;
     const Point* p = m_points.data();
@@ -141,13 +141,13 @@ CanvasPath::Cost CanvasPath::cost(int rows) const
     return cost;
 }
 
-double CanvasPath::fillWork(int rows) const
+double RasterPath::fillWork(int rows) const
 {
     Cost c = cost(rows);
     return c.segments + c.rows / 2;
 }
 
-double CanvasPath::strokeWork(int rows, Float penWidth) const
+double RasterPath::strokeWork(int rows, Float penWidth) const
 {
     // Each segment becomes a quadrilateral as tall as it is plus the pen, with a join; the
     // stroker's own work is some three times the filler's.
@@ -157,7 +157,7 @@ double CanvasPath::strokeWork(int rows, Float penWidth) const
     return 3 * (c.segments + crossed);
 }
 
-Rect CanvasPath::bounds() const
+Rect RasterPath::bounds() const
 {
     if (m_points.empty())
         return Rect::null();

@@ -1,0 +1,21 @@
+// Whether the page is shown, as its script bindings tell it: document.hidden and
+// document.visibilityState, as PageClient::pageIsShown says (a hidden page's animation frames wait
+// until it is shown again: AnimationFrames).
+#pragma once
+
+#include "platform/webkit/detail/BindingFamily.h"
+
+namespace WebKit {
+
+class ScriptBindings;
+
+class PageVisibility final : public BindingFamily {
+public:
+    explicit PageVisibility(ScriptBindings& bindings) : m_bindings(bindings) {}
+    void install() override;
+
+private:
+    ScriptBindings& m_bindings;
+};
+
+} // namespace WebKit

@@ -1,0 +1,79 @@
+// The families of interfaces a page's script reaches (matchMedia, history, requests, storage,
+// canvases, media...) are installed when the page first reaches them: what script can see of them
+// must not tell whether that has happened. A page that has reached every family and a page that
+// has reached none list the same window names in the same order, answer `in` and typeof alike,
+// and give their elements the same properties in the same order.
+#include "platform/webkit/Page.h"
+
+#include <gtest/gtest.h>
+
+using namespace WebKit;
+
+namespace {
+
+struct QuietClient : PageClient {
+    void pageRequestsNavigation(Page&, const std::string&, NavigationType, bool, bool) override {}
+    void pageRequestsFrameLoad(Page&, Element&, const std::string&) override {}
+    void pageFetches(Page&, const std::string&, std::function<void(std::optional<std::string>)> done) override
+    {
+        done(std::nullopt);
+    }
+};
+
+// What a page's script can see of the window and of elements of each kind, without touching a
+// family through anything but the window's names and the elements it makes.
+constexpr const char* Probe = R"(
+(function () {
+    var names = Object.getOwnPropertyNames(window);
+    var enumerable = [];
+    for (var key in window) enumerable.push(key);
+    var facts = ['matchMedia', 'history', 'XMLHttpRequest', 'Storage', 'localStorage', 'DOMParser',
+                 'atob', 'requestAnimationFrame', 'performance', 'HTMLCanvasElement', 'ImageData',
+                 'scrollTo', 'scrollX'].map(function (name) {
+        return name + ':' + (name in window) + ':' + window.hasOwnProperty(name);
+    });
+    function keys(object) { var all = []; for (var key in object) all.push(key); return all.join(); }
+    return JSON.stringify({
+        names: names, enumerable: enumerable, facts: facts,
+        div: keys(document.createElement('div')), canvas: keys(document.createElement('canvas')),
+        video: keys(document.createElement('video')), img: keys(new Image()),
+        document: keys(document)
+    });
+})()
+)";
+
+// Reaches every family: through its window names, the elements that carry it, and what the page
+// tells it.
+constexpr const char* ReachEverything = R"(
+matchMedia('(min-width: 1px)').matches; history.length; new XMLHttpRequest(); try { localStorage.length; } catch (e) {}
+new DOMParser(); atob('YQ=='); requestAnimationFrame(function () {}); performance.now();
+document.createElement('canvas').getContext('2d'); document.createElement('audio').paused;
+scrollX; typeof Storage; new ImageData(1, 1); 'reached'
+)";
+
+std::string evaluated(Page& page, const char* source)
+{
+    auto outcome = page.evaluate(source);
+    EXPECT_TRUE(outcome.ok) << outcome.error;
+    return outcome.value;
+}
+
+} // namespace
+
+TEST(BindingFamilyTest, AFamilyReachedLateLooksAsIfItHadBeenThereFromTheStart)
+{
+    QuietClient client;
+    Page untouched(client, PageSettings{});
+    Page reached(client, PageSettings{});
+    EXPECT_EQ(evaluated(reached, ReachEverything), "reached");
+    EXPECT_EQ(evaluated(untouched, Probe), evaluated(reached, Probe));
+}
+
+TEST(BindingFamilyTest, ANameSetBeforeItsFamilyIsReachedKeepsTheValueScriptGaveIt)
+{
+    QuietClient client;
+    Page page(client, PageSettings{});
+    EXPECT_EQ(evaluated(page, "matchMedia = 5; var before = matchMedia; history.length;"
+                              "[before, matchMedia, typeof atob, delete window.btoa, typeof btoa].join()"),
+              "5,5,function,true,undefined");
+}
