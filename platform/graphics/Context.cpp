@@ -51,6 +51,18 @@ cairo_matrix_t imagePlacement(const Rect& rect, int width, int height)
     return m;
 }
 
+// The image as a source placed in `rect`, extended past it as `extend` says (the pattern keeps
+// its own reference to the surface).
+PatternHandle imagePattern(const Image& image, const Rect& rect, cairo_extend_t extend)
+{
+    SurfaceHandle surface = surfaceForImage(image);
+    PatternHandle pattern(cairo_pattern_create_for_surface(surface.get()));
+    cairo_pattern_set_extend(pattern.get(), extend);
+    cairo_matrix_t placement = imagePlacement(rect, image.width(), image.height());
+    cairo_pattern_set_matrix(pattern.get(), &placement);
+    return pattern;
+}
+
 } // namespace
 
 // Where a backing store began (what its drawing depends on besides the view's own state), and
@@ -759,12 +771,8 @@ void Context::drawImage(const Rect& rect, const Image& image)
     Rect r = rect.standardized();
     if (r.isEmpty())
         return;
-    SurfaceHandle surface = surfaceForImage(image);
-    PatternHandle pattern(cairo_pattern_create_for_surface(surface.get()));
     // Padding keeps the edge pixels whole when the image is scaled.
-    cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
-    cairo_matrix_t placement = imagePlacement(r, image.width(), image.height());
-    cairo_pattern_set_matrix(pattern.get(), &placement);
+    PatternHandle pattern = imagePattern(image, r, CAIRO_EXTEND_PAD);
     Shape shape = Shape::fromPath(d.cr.get(), Path::withRect(r), Shape::Kind::Fill);
     d.draw(Source{std::nullopt, pattern.get(), d.state().alpha}, shape, cairoOperator(d.state().blendMode));
 }
@@ -775,11 +783,7 @@ void Context::drawTiledImage(const Rect& rect, const Image& image)
     Rect r = rect.standardized();
     if (r.isEmpty())
         return;
-    SurfaceHandle surface = surfaceForImage(image);
-    PatternHandle pattern(cairo_pattern_create_for_surface(surface.get()));
-    cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_REPEAT);
-    cairo_matrix_t placement = imagePlacement(r, image.width(), image.height());
-    cairo_pattern_set_matrix(pattern.get(), &placement);
+    PatternHandle pattern = imagePattern(image, r, CAIRO_EXTEND_REPEAT);
     Shape shape; // the whole clip
     d.draw(Source{std::nullopt, pattern.get(), d.state().alpha}, shape, cairoOperator(d.state().blendMode));
 }

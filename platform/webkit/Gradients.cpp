@@ -86,6 +86,21 @@ bool readStops(const std::vector<CssComponents>& arguments, size_t first, CssGra
     return gradient.stops.size() >= 2;
 }
 
+// Aims a linear gradient at a side or corner (`side`: -1, 0 or 1 across and down): towards it, as
+// `to …` says, or (`towards` false, the -webkit- form) from it to the opposite side or corner.
+void aim(CssGradient& gradient, std::pair<int, int> side, bool towards)
+{
+    auto [x, y] = side;
+    if (x != 0 && y != 0) {
+        (towards ? gradient.toCorner : gradient.cornerToCorner) = true;
+        gradient.cornerX = x;
+        gradient.cornerY = y;
+        return;
+    }
+    const double angle = x > 0 ? 90 : x < 0 ? 270 : y < 0 ? 0 : 180;
+    gradient.angle = towards ? angle : std::fmod(angle + 180, 360);
+}
+
 std::optional<CssGradient> linearGradient(const std::vector<CssComponents>& arguments, bool prefixed)
 {
     CssGradient gradient;
@@ -99,26 +114,11 @@ std::optional<CssGradient> linearGradient(const std::vector<CssComponents>& argu
         auto side = sideOf(CssComponents(lead.begin() + 1, lead.end()));
         if (!side)
             return std::nullopt;
-        auto [x, y] = *side;
-        if (x != 0 && y != 0) {
-            gradient.toCorner = true;
-            gradient.cornerX = x;
-            gradient.cornerY = y;
-        } else {
-            gradient.angle = x > 0 ? 90 : x < 0 ? 270 : y < 0 ? 0 : 180;
-        }
+        aim(gradient, *side, true);
         first = 1;
     } else if (prefixed) {
         if (auto side = sideOf(lead)) {
-            // Where it starts: a side goes to the opposite one, a corner to the opposite corner.
-            auto [x, y] = *side;
-            if (x != 0 && y != 0) {
-                gradient.cornerToCorner = true;
-                gradient.cornerX = x;
-                gradient.cornerY = y;
-            } else {
-                gradient.angle = x > 0 ? 270 : x < 0 ? 90 : y < 0 ? 180 : 0;
-            }
+            aim(gradient, *side, false);
             first = 1;
         }
     }

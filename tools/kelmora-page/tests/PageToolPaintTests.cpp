@@ -23,15 +23,7 @@ class PageToolPaintTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(PageToolPaintTest, MatchesChromiumPixelByPixel)
 {
-    const std::string page = PageTesting::fixture(std::string("paint/") + GetParam() + ".html");
-    const std::string shot = Testing::TestEnvironment::makeTempDir("paint") + "/shot.png";
-    auto run = PageTesting::runPage({page, "--snapshot", shot});
-    ASSERT_EQ(run.status, 0) << run.err;
-    auto ours = PageTesting::readPng(shot);
-    auto chromium =
-        PageTesting::readPng(PageTesting::fixture(std::string("paint/") + GetParam() + ".chromium.png"));
-    ASSERT_TRUE(ours && chromium);
-    EXPECT_TRUE(PageTesting::alike(*ours, *chromium));
+    EXPECT_TRUE(PageTesting::snapshotMatchesChromium(std::string("paint/") + GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, PageToolPaintTest,

@@ -6,8 +6,6 @@
 #include "PageBoxes.h"
 #include "PagePixels.h"
 
-#include "testing/TestEnvironment.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,15 +16,8 @@ class PageToolSvgTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(PageToolSvgTest, MatchesChromiumPixelByPixel)
 {
-    const std::string page = PageTesting::fixture(std::string("svg/") + GetParam() + ".html");
-    const std::string shot = Testing::TestEnvironment::makeTempDir("svg") + "/shot.png";
-    auto run = PageTesting::runPage({page, "--width", "240", "--height", "200", "--snapshot", shot});
-    ASSERT_EQ(run.status, 0) << run.err;
-    auto ours = PageTesting::readPng(shot);
-    auto chromium =
-        PageTesting::readPng(PageTesting::fixture(std::string("svg/") + GetParam() + ".chromium.png"));
-    ASSERT_TRUE(ours && chromium);
-    EXPECT_TRUE(PageTesting::alike(*ours, *chromium));
+    EXPECT_TRUE(PageTesting::snapshotMatchesChromium(std::string("svg/") + GetParam(),
+                                                     {"--width", "240", "--height", "200"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, PageToolSvgTest,
