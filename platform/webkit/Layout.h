@@ -12,8 +12,11 @@
 // stands at the top of the page. Painting follows the stacking order: positioned boxes and those
 // with opacity paint above the flow in z-index order, overflow:hidden clips what a box holds,
 // visibility:hidden keeps the room but paints nothing. Text uses the platform's pinned fonts (the
-// generic families, bold and italic). Not done: floats, tables as tables, flex layout (these
-// lay out as blocks). Painting fills the canvas only when the page gives its root or body a
+// generic families, bold and italic). Floats take their place beside the lines and the boxes
+// of other formatting contexts, and clear moves below them; tables are laid out as a browser's
+// automatic and fixed table layouts do (cells outside a table make one of their own); flexible boxes
+// (flex and the older -webkit-box) grow, shrink, wrap and align their items; ::before and
+// ::after make boxes of their content. Painting fills the canvas only when the page gives its root or body a
 // background: elsewhere the web view's own background shows. A layout may be given a time limit
 // and a memory limit: past either, what is still to be laid out is left out (the layout is then
 // not complete), so a document of any size costs the main loop at most that long and that much.

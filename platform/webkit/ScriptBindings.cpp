@@ -633,11 +633,11 @@ void ScriptBindings::reportFailure(const ScriptOutcome& outcome, std::string_vie
 {
     if (outcome.ok || outcome.refused)
         return;
-    std::string text(where);
-    text += outcome.outOfMemory ? ": stopped, the page's memory budget is spent"
-            : outcome.stopped   ? ": stopped, it ran out of time"
-                                : ": " + outcome.error;
-    m_host.console("error", text);
+    // A stop is said once, where it is decided: the heap's line, or its page's (with the one
+    // message of the page's console).
+    if (outcome.stopped || outcome.outOfMemory)
+        return;
+    m_host.console("error", std::string(where) + ": " + outcome.error);
 }
 
 std::string ScriptBindings::stringArgument(duk_context* context, duk_idx_t index)

@@ -11,8 +11,10 @@
 #include "platform/webkit/detail/CssTokenizer.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,10 +61,6 @@ enum class CssProperty : unsigned char {
     BorderRadius,
     BackgroundColor,
     BackgroundImage,
-    BackgroundPosition,
-    BackgroundSize,
-    BackgroundRepeat,
-    BoxShadow,
     Color,
     Opacity,
     Visibility,
@@ -74,15 +72,65 @@ enum class CssProperty : unsigned char {
     LineHeight,
     TextAlign,
     TextDecoration,
-    TextShadow,
     WhiteSpace,
     VerticalAlign,
     ListStyleType,
     ListStylePosition,
+    // From here on, the rare properties (floats, flexible boxes, tables, generated content, the
+    // layers of a background and shadows): most elements leave them at their initial values, so a
+    // style keeps them apart (ComputedStyle).
+    Float,
+    Clear,
+    FlexDirection,
+    FlexWrap,
+    JustifyContent,
+    AlignItems,
+    AlignSelf,
+    FlexGrow,
+    FlexShrink,
+    FlexBasis,
+    Order,
+    BoxOrient,
+    BoxPack,
+    BoxAlign,
+    BoxFlex,
+    BoxDirection,
+    BorderCollapse,
+    BorderHorizontalSpacing,
+    BorderVerticalSpacing,
+    TableLayout,
+    Content,
+    BackgroundPosition,
+    BackgroundSize,
+    BackgroundRepeat,
+    BoxShadow,
+    TextShadow,
     Count
 };
 inline constexpr size_t kCssPropertyCount = size_t(CssProperty::Count);
-static_assert(kCssPropertyCount <= 64, "a set of properties is a 64-bit mask");
+inline constexpr size_t kFirstRareCssProperty = size_t(CssProperty::Float);
+inline constexpr size_t kRareCssPropertyCount = kCssPropertyCount - kFirstRareCssProperty;
+
+// A set of properties, one bit each (what an element declares, what it leaves to inherit).
+class CssPropertySet {
+public:
+    void add(CssProperty property) { m_words[size_t(property) / 64] |= bit(property); }
+    void remove(CssProperty property) { m_words[size_t(property) / 64] &= ~bit(property); }
+    bool has(CssProperty property) const { return (m_words[size_t(property) / 64] & bit(property)) != 0; }
+    // The properties 64 × index to 64 × index + 63, one bit each.
+    uint64_t word(size_t index) const { return m_words[index]; }
+    // Calls `visit` with each property of the set, in the list's order.
+    template <typename Visit> void forEach(Visit&& visit) const
+    {
+        for (size_t word = 0; word < m_words.size(); ++word)
+            for (uint64_t rest = m_words[word]; rest != 0; rest &= rest - 1)
+                visit(CssProperty(word * 64 + size_t(std::countr_zero(rest))));
+    }
+
+private:
+    static uint64_t bit(CssProperty property) { return uint64_t(1) << (size_t(property) % 64); }
+    std::array<uint64_t, (kCssPropertyCount + 63) / 64> m_words{};
+};
 
 // One value. `keyword` points into the property table (static storage); `text` holds a url
 // or a font family list.
@@ -96,15 +144,25 @@ struct CssValue {
         Url,
         Family,
         List, // several values kept as their text: background layers, shadows
+        // A calc() of a length and a percentage: `number` pixels and `percent` %.
+        Calc,
+        // The content of a ::before or ::after: `text` holds its items (contentItemsOf).
+        Content,
         // Only before computing:
         Em,
         Rem,
+        Vw,
+        Vh,
+        Vmin,
+        Vmax,
+        CalcExpression, // `text` holds the calc() as written, computed once ems are known
         Inherit,
         Initial,
     };
     Kind kind = Kind::Keyword;
     std::string_view keyword;
     double number = 0;
+    double percent = 0; // of a calc()
     CoreGraphics::Color color;
     std::string text;
 
@@ -119,6 +177,7 @@ struct CssValue {
         kind = other.kind;
         keyword = other.keyword;
         number = other.number;
+        percent = other.percent;
         color = other.color;
         if (!text.empty() || !other.text.empty())
             text = other.text;
@@ -154,18 +213,31 @@ bool isKnownCssName(std::string_view name);
 std::optional<std::vector<std::pair<CssProperty, CssValue>>>
 expandCssDeclaration(std::string_view name, const std::vector<CssToken>& value);
 
+// Every element's style is made by copying its parent's inherited values and the initial ones,
+// so a style holds the common properties in place and the rare ones apart: while none of those
+// differs from its initial value (as on most elements) they are read from the initial values and
+// never copied; the first one set gives the style a part of its own, which it keeps when reused.
 class ComputedStyle {
 public:
     // Every property at its initial value.
     ComputedStyle();
+    ComputedStyle(const ComputedStyle& other);
+    ComputedStyle& operator=(const ComputedStyle& other);
+    ComputedStyle(ComputedStyle&& other) noexcept;
+    ComputedStyle& operator=(ComputedStyle&& other) noexcept;
+    ~ComputedStyle() = default;
     // The style of an element whose parent has `parent`: inherited properties from it, the
     // others at their initial values, before the element's own declarations are applied.
     static ComputedStyle inheritingFrom(const ComputedStyle& parent);
     // The same, written over this style (which keeps its storage); the properties of `skip`
-    // (bit i for property i) are left as they are, for the caller to set.
-    void inheritFrom(const ComputedStyle& parent, uint64_t skip = 0);
+    // are left as they are, for the caller to set.
+    void inheritFrom(const ComputedStyle& parent, const CssPropertySet& skip = {});
 
-    const CssValue& value(CssProperty property) const { return m_values[size_t(property)]; }
+    const CssValue& value(CssProperty property) const
+    {
+        size_t index = size_t(property);
+        return index < kFirstRareCssProperty ? m_values[index] : m_rareValues[index - kFirstRareCssProperty];
+    }
     // Sets a property from a declared value, computing it against `parent` (for inherit,
     // font-size percentages and ems) and this style's font size and colour so far.
     void apply(CssProperty property, const CssValue& declared, const ComputedStyle& parent);
@@ -179,6 +251,20 @@ public:
     // and of every style below it are relative to (the root's own font size in rem is of the
     // initial 16 px).
     void becomeRoot() { m_rootFontSize = fontSize(); }
+    // The view's size, what vw, vh, vmin and vmax are of (inherited from the parent's style).
+    void setViewport(double width, double height)
+    {
+        m_viewportWidth = width;
+        m_viewportHeight = height;
+    }
+    // Whether rules give the element a ::before or an ::after (whose content may still be none).
+    bool hasBefore() const { return m_before; }
+    bool hasAfter() const { return m_after; }
+    void setPseudoElements(bool before, bool after)
+    {
+        m_before = before;
+        m_after = after;
+    }
     // A length's pixels: px as they are, % of `percentOf` (nothing without it), nothing for
     // keywords (auto, none, normal).
     std::optional<double> pixels(CssProperty property, std::optional<double> percentOf = std::nullopt) const
@@ -188,6 +274,8 @@ public:
             return length.number;
         if (length.kind == CssValue::Kind::Percent && percentOf)
             return *percentOf * length.number / 100;
+        if (length.kind == CssValue::Kind::Calc && percentOf)
+            return length.number + *percentOf * length.percent / 100;
         return std::nullopt;
     }
     const CoreGraphics::Color& color(CssProperty property) const { return value(property).color; }
@@ -196,12 +284,30 @@ public:
     std::string serialize(CssProperty property) const;
 
 private:
-    struct Blank {};
-    explicit ComputedStyle(Blank);
+    using RareValues = std::array<CssValue, kRareCssPropertyCount>;
+    struct Blank {
+        bool ownRare = false; // the rare values in a part of its own (and not the initial ones)
+    };
+    explicit ComputedStyle(Blank blank);
     static const std::array<CssValue, kCssPropertyCount>& initialValues();
+    static const CssValue* initialRareValues() { return &initialValues()[kFirstRareCssProperty]; }
+    // The value to write a property's computed value into (a rare one into the style's own part).
+    CssValue& valueToSet(CssProperty property)
+    {
+        size_t index = size_t(property);
+        return index < kFirstRareCssProperty ? m_values[index] : rareValueToSet(index);
+    }
+    CssValue& rareValueToSet(size_t index);
+    bool ownsRareValues() const { return m_rare && m_rareValues == m_rare->data(); }
+    // What the values are computed in (root font size, view) and the pseudo-elements it has.
+    void copyContextFrom(const ComputedStyle& other);
 
-    std::array<CssValue, kCssPropertyCount> m_values;
+    std::array<CssValue, kFirstRareCssProperty> m_values;
+    std::unique_ptr<RareValues> m_rare;     // once a rare value was set; kept when the style is reused
+    const CssValue* m_rareValues = nullptr; // m_rare's, or the initial ones
     double m_rootFontSize;
+    double m_viewportWidth = 0, m_viewportHeight = 0;
+    bool m_before = false, m_after = false;
 };
 
 // A number as CSS writes it: no trailing zeros, no exponent ("12", "0.5", "-3.25").

@@ -1,6 +1,7 @@
-// Comparing what kelmora-page paints with a reference picture (headless Chromium's, kept beside the
-// page): pictures alike but for antialiasing and text rasterising pass, where few pixels differ by
-// more than a little.
+// Pictures compared as a person would compare them: what kelmora-page paints of a page against
+// what headless Chromium drew of it (kept beside the page as PAGE.chromium.png, written by
+// scripts/chromium-pixels), alike but for antialiasing and text rasterising, where few pixels
+// differ by more than a little.
 //
 //     EXPECT_TRUE(PageTesting::alike(*PageTesting::readPng(shot), *PageTesting::readPng(reference)));
 //     EXPECT_TRUE(PageTesting::snapshotMatchesChromium("paint/gradients"));
