@@ -1,5 +1,7 @@
 #include "platform/webkit/detail/ComputedStyle.h"
 
+#include "platform/webkit/detail/Transforms.h"
+
 #include <cmath>
 
 namespace WebKit::detail {
@@ -85,7 +87,7 @@ ComputedStyle ComputedStyle::inheritingFrom(const ComputedStyle& parent)
     return style;
 }
 
-void ComputedStyle::inheritFrom(const ComputedStyle& parent, uint64_t skip)
+void ComputedStyle::inheritFrom(const ComputedStyle& parent, const CssPropertySet& skip)
 {
     static const std::array<bool, kCssPropertyCount> inherited = [] {
         std::array<bool, kCssPropertyCount> flags{};
@@ -95,9 +97,10 @@ void ComputedStyle::inheritFrom(const ComputedStyle& parent, uint64_t skip)
     }();
     const auto& initial = initialValues();
     for (size_t i = 0; i < kCssPropertyCount; ++i)
-        if (!(skip >> i & 1))
+        if (!skip.contains(CssProperty(i)))
             m_values[i] = inherited[i] ? parent.m_values[i] : initial[i];
     m_rootFontSize = parent.m_rootFontSize;
+    m_animated = 0;
 }
 
 void ComputedStyle::apply(CssProperty property, const CssValue& declared, const ComputedStyle& parent)
@@ -143,6 +146,14 @@ void ComputedStyle::apply(CssProperty property, const CssValue& declared, const 
     case CssProperty::Color:
         if (value.isKeyword("currentcolor"))
             value = parent.value(property);
+        break;
+    case CssProperty::Transform:
+        if (value.kind == Kind::Transform)
+            value.text = computeTransformText(value.text, fontSize(), m_rootFontSize);
+        break;
+    case CssProperty::TransformOrigin:
+        if (value.kind == Kind::List)
+            value.text = computeOriginText(value.text, fontSize(), m_rootFontSize);
         break;
     case CssProperty::BorderTopWidth:
     case CssProperty::BorderRightWidth:

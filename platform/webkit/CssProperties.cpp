@@ -1,6 +1,8 @@
 #include "platform/foundation/String.h"
 #include "platform/webkit/detail/ComputedStyle.h"
+#include "platform/webkit/detail/CssAnimations.h"
 #include "platform/webkit/detail/CssValues.h"
+#include "platform/webkit/detail/Transforms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +27,16 @@ enum class Grammar {
     FontSize,
     FontWeight,
     LineHeight,
+    Read, // the whole value read by the property's own reader
 };
+
+// A reader of a whole value (of a transform, a list of times, …), nothing when it is not valid.
+using ValueReader = std::optional<CssValue> (*)(const std::vector<CssToken>& tokens);
+
+template <AnimationList kind> std::optional<CssValue> readList(const std::vector<CssToken>& tokens)
+{
+    return parseAnimationList(kind, tokens);
+}
 
 struct PropertyInfo {
     std::string_view name;
@@ -35,6 +46,7 @@ struct PropertyInfo {
     std::string_view initial;
     bool percent = true;
     bool negative = false;
+    ValueReader read = nullptr; // for Grammar::Read
 };
 
 const std::vector<PropertyInfo>& properties()
@@ -135,6 +147,64 @@ const std::vector<PropertyInfo>& properties()
           "lower-latin", "upper-latin", "lower-roman", "upper-roman", "none"},
          "disc"},
         {"list-style-position", G::Keyword, true, {"inside", "outside"}, "outside"},
+        {"transform", G::Read, false, {}, "none", true, false, parseTransformValue},
+        {"transform-origin", G::Read, false, {}, "50% 50% 0px", true, false, parseTransformOriginValue},
+        {"perspective", G::Length, false, {"none"}, "none", false},
+        {"backface-visibility", G::Keyword, false, {"visible", "hidden"}, "visible"},
+        {"transition-property",
+         G::Read,
+         false,
+         {},
+         "all",
+         true,
+         false,
+         readList<AnimationList::TransitionProperty>},
+        {"transition-duration", G::Read, false, {}, "0s", true, false, readList<AnimationList::Duration>},
+        {"transition-timing-function",
+         G::Read,
+         false,
+         {},
+         "ease",
+         true,
+         false,
+         readList<AnimationList::TimingFunction>},
+        {"transition-delay", G::Read, false, {}, "0s", true, false, readList<AnimationList::Delay>},
+        {"animation-name", G::Read, false, {}, "none", true, false, readList<AnimationList::Name>},
+        {"animation-duration", G::Read, false, {}, "0s", true, false, readList<AnimationList::Duration>},
+        {"animation-timing-function",
+         G::Read,
+         false,
+         {},
+         "ease",
+         true,
+         false,
+         readList<AnimationList::TimingFunction>},
+        {"animation-delay", G::Read, false, {}, "0s", true, false, readList<AnimationList::Delay>},
+        {"animation-iteration-count",
+         G::Read,
+         false,
+         {},
+         "1",
+         true,
+         false,
+         readList<AnimationList::IterationCount>},
+        {"animation-direction",
+         G::Read,
+         false,
+         {},
+         "normal",
+         true,
+         false,
+         readList<AnimationList::Direction>},
+        {"animation-fill-mode", G::Read, false, {}, "none", true, false, readList<AnimationList::FillMode>},
+        {"animation-play-state",
+         G::Read,
+         false,
+         {},
+         "running",
+         true,
+         false,
+         readList<AnimationList::PlayState>},
     };
     return table;
 }
@@ -624,6 +694,29 @@ std::vector<CssProperty> sidesFrom(CssProperty top)
     return {top, offset(top, 1), offset(top, 2), offset(top, 3)};
 }
 
+bool isGlobalKeyword(const std::vector<CssToken>& component)
+{
+    if (component.size() != 1 || !component[0].is(Type::Ident))
+        return false;
+    std::string word = Foundation::asciiLowercase(component[0].value);
+    return word == "inherit" || word == "initial" || word == "unset";
+}
+
+// The -webkit- names the platform's web view knew for transforms, transitions and animations
+// name the same properties as the plain ones.
+std::string_view unprefixedName(std::string_view name)
+{
+    constexpr std::string_view prefix = "-webkit-";
+    if (!name.starts_with(prefix))
+        return name;
+    std::string_view rest = name.substr(prefix.size());
+    for (std::string_view family :
+         {"transform", "perspective", "backface-visibility", "transition", "animation"})
+        if (rest.starts_with(family))
+            return rest;
+    return name;
+}
+
 } // namespace
 
 std::string formatCssNumber(double number)
@@ -669,7 +762,8 @@ bool isKnownCssName(std::string_view name)
     static const std::string_view shorthands[] = {
         "margin",        "padding",     "border",       "border-top",   "border-right",
         "border-bottom", "border-left", "border-width", "border-style", "border-color",
-        "background",    "font",        "list-style"};
+        "background",    "font",        "list-style",   "transition",   "animation"};
+    name = unprefixedName(name);
     return cssPropertyNamed(name) ||
            std::find(std::begin(shorthands), std::end(shorthands), name) != std::end(shorthands);
 }
@@ -679,10 +773,14 @@ std::optional<Longhands> expandCssDeclaration(std::string_view name, const std::
     auto components = componentsOf(value);
     if (components.empty())
         return std::nullopt;
+    name = unprefixedName(name);
     if (auto property = cssPropertyNamed(name)) {
         const PropertyInfo& info = infoOf(*property);
         std::optional<CssValue> single;
-        if (info.grammar == Grammar::Family)
+        if (info.grammar == Grammar::Read)
+            single = components.size() == 1 && isGlobalKeyword(components[0]) ? valueOf(info, components[0])
+                                                                              : info.read(value);
+        else if (info.grammar == Grammar::Family)
             single = valueOf(info, value);
         else if (*property == CssProperty::TextDecoration || *property == CssProperty::BorderRadius ||
                  *property == CssProperty::Overflow) {
@@ -750,6 +848,22 @@ std::optional<Longhands> expandCssDeclaration(std::string_view name, const std::
                                     components))
             return global;
         return font(value);
+    }
+    if (name == "transition") {
+        if (auto global = globalFor({CssProperty::TransitionProperty, CssProperty::TransitionDuration,
+                                     CssProperty::TransitionTimingFunction, CssProperty::TransitionDelay},
+                                    components))
+            return global;
+        return expandTransitionShorthand(value);
+    }
+    if (name == "animation") {
+        if (auto global = globalFor({CssProperty::AnimationName, CssProperty::AnimationDuration,
+                                     CssProperty::AnimationTimingFunction, CssProperty::AnimationDelay,
+                                     CssProperty::AnimationIterationCount, CssProperty::AnimationDirection,
+                                     CssProperty::AnimationFillMode, CssProperty::AnimationPlayState},
+                                    components))
+            return global;
+        return expandAnimationShorthand(value);
     }
     return std::nullopt;
 }

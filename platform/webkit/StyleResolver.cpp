@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 
 namespace WebKit::detail {
 
@@ -83,6 +82,9 @@ void StyleResolver::addSheet(std::shared_ptr<const CssSheet> sheet)
 
 void StyleResolver::addRules(const CssSheet& sheet, bool author)
 {
+    for (const auto& keyframes : sheet.keyframes)
+        if (mediaMatches(sheet, keyframes.media, m_viewport.width, m_viewport.height))
+            m_keyframes[keyframes.name] = &keyframes;
     for (const auto& rule : sheet.rules) {
         if (!mediaMatches(sheet, rule.media, m_viewport.width, m_viewport.height))
             continue;
@@ -199,15 +201,25 @@ public:
     void consider(const CssLonghand& d, bool author, unsigned specificity, unsigned order)
     {
         uint64_t level = uint64_t(levelOf(author, d.important)) << 32 | specificity;
-        uint64_t bit = uint64_t(1) << size_t(d.property);
         Winner& winner = m_winners[size_t(d.property)];
-        if (!(m_declared & bit) || winner.level < level || (winner.level == level && winner.order <= order)) {
+        if (!m_declared.contains(d.property) || winner.level < level ||
+            (winner.level == level && winner.order <= order)) {
             winner = {level, order, &d.value};
-            m_declared |= bit;
+            m_declared.add(d.property);
         }
     }
-    uint64_t declared() const { return m_declared; }
+    const CssPropertySet& declared() const { return m_declared; }
     const CssValue& winner(CssProperty property) const { return *m_winners[size_t(property)].value; }
+    // The properties whose winning declaration is !important.
+    CssPropertySet important() const
+    {
+        CssPropertySet set;
+        m_declared.forEach([&](CssProperty property) {
+            if (m_winners[size_t(property)].level >> 32 >= uint64_t(levelOf(true, true)))
+                set.add(property);
+        });
+        return set;
+    }
 
 private:
     struct Winner {
@@ -216,7 +228,7 @@ private:
         const CssValue* value;
     };
     std::array<Winner, kCssPropertyCount> m_winners; // read only where declared
-    uint64_t m_declared = 0;
+    CssPropertySet m_declared;
 };
 
 namespace {
@@ -361,20 +373,20 @@ void StyleResolver::matchOwnDeclarations(const Element& element, Cascade& cascad
 void StyleResolver::computeStyle(const Element& element, const ComputedStyle& parent, const Cascade& cascade,
                                  ComputedStyle& style)
 {
-    uint64_t declared = cascade.declared();
+    const CssPropertySet& declared = cascade.declared();
     style.inheritFrom(parent, declared);
     auto apply = [&](CssProperty property) {
-        if (declared >> size_t(property) & 1)
+        if (declared.contains(property))
             style.apply(property, cascade.winner(property), parent);
     };
     apply(CssProperty::FontSize);
     if (!element.parentElement())
         style.becomeRoot();
     apply(CssProperty::Color);
-    uint64_t rest = declared & ~(uint64_t(1) << size_t(CssProperty::FontSize)) &
-                    ~(uint64_t(1) << size_t(CssProperty::Color));
-    for (; rest != 0; rest &= rest - 1)
-        apply(CssProperty(std::countr_zero(rest)));
+    CssPropertySet rest = declared;
+    rest.remove(CssProperty::FontSize);
+    rest.remove(CssProperty::Color);
+    rest.forEach(apply);
     style.finish();
 }
 
@@ -386,6 +398,14 @@ void StyleResolver::resolve(const Element& element, const ComputedStyle& parent,
     std::vector<CssLonghand> own; // what the element's own attributes declare, kept while applied
     matchOwnDeclarations(element, cascade, own);
     computeStyle(element, parent, cascade, style);
+    if (m_animator)
+        m_animator->animate(element, parent, style, *this, cascade.important());
+}
+
+const CssKeyframesRule* StyleResolver::keyframes(std::string_view name) const
+{
+    auto it = m_keyframes.find(name);
+    return it == m_keyframes.end() ? nullptr : it->second;
 }
 
 ComputedStyle StyleResolver::resolve(const Element& element) const

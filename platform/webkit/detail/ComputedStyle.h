@@ -11,6 +11,7 @@
 #include "platform/webkit/detail/CssTokenizer.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -74,10 +75,51 @@ enum class CssProperty : unsigned char {
     VerticalAlign,
     ListStyleType,
     ListStylePosition,
+    Transform,
+    TransformOrigin,
+    Perspective,
+    BackfaceVisibility,
+    TransitionProperty,
+    TransitionDuration,
+    TransitionTimingFunction,
+    TransitionDelay,
+    AnimationName,
+    AnimationDuration,
+    AnimationTimingFunction,
+    AnimationDelay,
+    AnimationIterationCount,
+    AnimationDirection,
+    AnimationFillMode,
+    AnimationPlayState,
     Count
 };
 inline constexpr size_t kCssPropertyCount = size_t(CssProperty::Count);
-static_assert(kCssPropertyCount <= 64, "a set of properties is a 64-bit mask");
+
+// A set of properties (the ones a cascade declared, say), as bits.
+class CssPropertySet {
+public:
+    void add(CssProperty property) { m_words[size_t(property) / 64] |= bit(property); }
+    void remove(CssProperty property) { m_words[size_t(property) / 64] &= ~bit(property); }
+    bool contains(CssProperty property) const { return m_words[size_t(property) / 64] & bit(property); }
+    bool empty() const
+    {
+        for (uint64_t word : m_words)
+            if (word)
+                return false;
+        return true;
+    }
+    // Calls `visit` with each property of the set, in the order of the list.
+    template <typename Visit> void forEach(Visit&& visit) const
+    {
+        for (size_t w = 0; w < m_words.size(); ++w)
+            for (uint64_t rest = m_words[w]; rest != 0; rest &= rest - 1)
+                visit(CssProperty(w * 64 + size_t(std::countr_zero(rest))));
+    }
+
+private:
+    static uint64_t bit(CssProperty property) { return uint64_t(1) << (size_t(property) % 64); }
+    std::array<uint64_t, (kCssPropertyCount + 63) / 64> m_words{};
+};
 
 // One value. `keyword` points into the property table (static storage); `text` holds a url
 // or a font family list.
@@ -90,6 +132,9 @@ struct CssValue {
         Color,
         Url,
         Family,
+        Transform, // `text` holds the functions (Transforms.h), lengths in px or %
+        List,      // `text` holds the list as getComputedStyle writes it; `number` a summary of it
+                   // (CssAnimations.h)
         // Only before computing:
         Em,
         Rem,
@@ -155,8 +200,8 @@ public:
     // others at their initial values, before the element's own declarations are applied.
     static ComputedStyle inheritingFrom(const ComputedStyle& parent);
     // The same, written over this style (which keeps its storage); the properties of `skip`
-    // (bit i for property i) are left as they are, for the caller to set.
-    void inheritFrom(const ComputedStyle& parent, uint64_t skip = 0);
+    // are left as they are, for the caller to set.
+    void inheritFrom(const ComputedStyle& parent, const CssPropertySet& skip = {});
 
     const CssValue& value(CssProperty property) const { return m_values[size_t(property)]; }
     // Sets a property from a declared value, computing it against `parent` (for inherit,
@@ -165,6 +210,13 @@ public:
     // Adjustments once every declaration is applied: a border whose style is none or hidden
     // has no width, currentcolor borders take the final colour.
     void finish();
+    // Sets a computed value as it is: what an animation or transition gives the property now.
+    void set(CssProperty property, const CssValue& computed) { m_values[size_t(property)] = computed; }
+    // Whether an animation or transition of the element's transform (or of its opacity) is
+    // running: its box then paints as a layer of its own while it runs, as a transformed (or
+    // translucent) box does, whatever value it has at the moment.
+    bool isAnimated(CssProperty property) const { return m_animated & animatedBit(property); }
+    void markAnimated(CssProperty property) { m_animated |= animatedBit(property); }
 
     // The pixel size of the font (what em lengths are relative to).
     double fontSize() const { return m_values[size_t(CssProperty::FontSize)].number; }
@@ -193,8 +245,14 @@ private:
     explicit ComputedStyle(Blank);
     static const std::array<CssValue, kCssPropertyCount>& initialValues();
 
+    static uint8_t animatedBit(CssProperty property)
+    {
+        return property == CssProperty::Transform ? 1 : property == CssProperty::Opacity ? 2 : 0;
+    }
+
     std::array<CssValue, kCssPropertyCount> m_values;
     double m_rootFontSize;
+    uint8_t m_animated = 0;
 };
 
 // A number as CSS writes it: no trailing zeros, no exponent ("12", "0.5", "-3.25").
