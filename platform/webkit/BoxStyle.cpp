@@ -41,6 +41,9 @@ BoxStyle resolveBoxStyle(const Element& element, const BoxStyle& parent, const S
                      : position.isKeyword("absolute") ? Position::Absolute
                      : position.isKeyword("fixed")    ? Position::Fixed
                                                       : Position::Static;
+    const CssValue& transform = computed.value(CssProperty::Transform);
+    style.transformed = (transform.kind == CssValue::Kind::Transform && transform.text != "none") ||
+                        computed.isAnimated(CssProperty::Transform);
     style.computed = &computed;
     return style;
 }

@@ -8,6 +8,8 @@
 #include "platform/webkit/detail/LayoutPainter.h"
 #include "platform/webkit/detail/StackingOrder.h"
 
+#include <algorithm>
+
 namespace WebKit {
 
 using CoreGraphics::Float;
@@ -60,6 +62,7 @@ public:
             extendContent(run.rect);
         for (const auto& replaced : tree.replaced)
             extendContent(replaced.rect);
+        tree.placeTransforms();
         detail::stackLayers(tree);
     }
 
@@ -178,6 +181,45 @@ std::optional<CoreGraphics::Rect> Layout::paddingBoxOf(const Element& element) c
     if (!box.rect || (!box.block && !box.atomic))
         return std::nullopt;
     return detail::inset(*box.rect, m_tree->borderOf(box));
+}
+
+std::optional<CoreGraphics::Rect> Layout::shownBoxOf(const Element& element) const
+{
+    int box = m_tree->boxOf(&element);
+    if (box < 0 || !m_tree->boxes[size_t(box)].rect)
+        return std::nullopt;
+    return m_tree->shownRect(m_tree->boxes[size_t(box)]);
+}
+
+bool Layout::hasEnlargedTransform() const
+{
+    for (const auto& transformed : m_tree->transforms)
+        if (transformed.enlarged && m_tree->boxes[size_t(transformed.box)].transform >= 0)
+            return true;
+    return false;
+}
+
+bool Layout::setAnimatedLooks(const std::vector<AnimatedLook>& looks)
+{
+    std::vector<std::pair<int, const AnimatedLook*>> found;
+    for (const AnimatedLook& look : looks) {
+        int box = m_tree->boxOf(look.element);
+        if (box < 0)
+            continue; // takes no room: nothing to draw
+        const LaidOut::Box& own = m_tree->boxes[size_t(box)];
+        if ((look.transform && own.transform < 0) || (look.opacity && !own.animatedOpacity))
+            return false;
+        found.emplace_back(box, &look);
+    }
+    for (auto [box, look] : found) {
+        LaidOut::Box& own = m_tree->boxes[size_t(box)];
+        if (look->transform)
+            m_tree->transforms[size_t(own.transform)].list = *look->transform;
+        if (look->opacity)
+            own.opacity = std::clamp(*look->opacity, 0.0f, 1.0f);
+    }
+    m_tree->updateTransforms();
+    return true;
 }
 
 Element* Layout::elementAt(CoreGraphics::Point point) const

@@ -45,6 +45,9 @@ struct BoxStyle {
     std::optional<Float> lineHeight; // none: the font's own
     Align align = Align::Left;
     Position position = Position::Static;
+    // It has a transform, or an animation of its transform runs: it is a layer of its own and
+    // holds the absolute and fixed boxes inside it, as a positioned box does.
+    bool transformed = false;
     const ComputedStyle* computed = nullptr;
 
     Float ascent() const { return fontSize > 0 ? face->ascender : 0; }
@@ -60,6 +63,8 @@ struct BoxStyle {
         return {above, *lineHeight - above};
     }
     bool isOutOfFlow() const { return position == Position::Absolute || position == Position::Fixed; }
+    // Whether the absolute boxes inside it are placed in its padding box.
+    bool holdsAbsolutes() const { return position != Position::Static || transformed; }
 };
 
 // Computed styles for the elements being laid out, reused: a style is large, and taking a new
