@@ -16,6 +16,7 @@
 #include "platform/webkit/DocumentFragment.h"
 #include "platform/webkit/Layout.h"
 #include "platform/webkit/PageTurn.h"
+#include "platform/webkit/detail/PageAnimations.h"
 #include "platform/webkit/detail/PageInput.h"
 #include "platform/webkit/detail/PageMarkup.h"
 #include "platform/webkit/detail/PageRenderBudget.h"
@@ -24,6 +25,7 @@
 #include "platform/webkit/detail/PictureStore.h"
 #include "platform/webkit/detail/ScriptBindings.h"
 #include "platform/webkit/detail/ScriptHost.h"
+#include "platform/webkit/detail/Transforms.h"
 #include "platform/webkit/detail/WindowProxies.h"
 
 #include <algorithm>
@@ -111,32 +113,49 @@ public:
                        [this](std::string_view level, std::string_view text) { console(level, text); },
                        [this] { changed(); }},
                    m_settings.limits.documentBytes),
-          m_pictures(
-              PictureStore::Client{
-                  [this](const std::string& url,
-                         std::function<void(std::optional<std::string>, std::string)> done) {
-                      fetchPicture(url, std::move(done));
+          m_pictures(PictureStore::Client{
+                         [this](const std::string& url,
+                                std::function<void(std::optional<std::string>, std::string)> done) {
+                             fetchPicture(url, std::move(done));
+                         },
+                         [this](std::function<void()> work) { post(std::move(work)); },
+                         [this](std::string_view source) { return resolve(source); },
+                         [this](Element& picture, bool loaded) {
+                             m_bindings->fire(&picture, loaded ? "load" : "error", false, false);
+                         },
+                         [this](Node& picture, bool hold) { m_bindings->holdWhileLoading(picture, hold); },
+                         [this] {
+                             if (m_loading)
+                                 ++m_pendingLoads;
+                             return m_loading;
+                         },
+                         [this] {
+                             --m_pendingLoads;
+                             checkLoaded();
+                         },
+                         [this] { changed(); }, [this] { return double(pictureScale()); },
+                         [this] { return m_document->url(); }},
+                     m_tree),
+          m_animations(
+              detail::PageAnimations::Client{
+                  [this](Element& element, std::string_view type, const std::string& name, double elapsed) {
+                      fireAnimationEvent(element, type, name, elapsed);
                   },
-                  [this](std::function<void()> work) { post(std::move(work)); },
-                  [this](std::string_view source) { return resolve(source); },
-                  [this](Element& picture, bool loaded) {
-                      m_bindings->fire(&picture, loaded ? "load" : "error", false, false);
-                  },
-                  [this](Node& picture, bool hold) { m_bindings->holdWhileLoading(picture, hold); },
+                  [this](const std::vector<Layout::AnimatedLook>& looks) { return redrawAnimated(looks); },
                   [this] {
-                      if (m_loading)
-                          ++m_pendingLoads;
-                      return m_loading;
+                      // The page's animations are its doing, as what its scripts change is.
+                      m_changedByScript = true;
+                      changed();
                   },
-                  [this] {
-                      --m_pendingLoads;
-                      checkLoaded();
-                  },
-                  [this] { changed(); },
-                  [this] { return double(pictureScale()); },
-                  [this] { return m_document->url(); }},
-              m_tree)
+                  [this] { return m_client.pageIsShown(m_page); },
+                  [this](std::string_view level, std::string_view text) { console(level, text); },
+                  [this](double seconds) { return startTimer(m_animationTimer, seconds, false); },
+                  [this] { cancelTimer(m_animationTimer); }},
+              m_settings.limits.liveTimers, m_settings.limits.scriptTimePerTurn)
     {
+        m_animationTimer =
+            m_bindings->nativeTimer([this] { m_animations.frame(); }, [this] { m_animations.freeze(); });
+        m_styles.setAnimator(&m_animations);
         // The DOM, what the bindings keep for it and its layout count with the heap.
         m_heap->countAlso(m_document->nodeBytes());
         m_heap->countAlso(m_bindings->nativeBytes());
@@ -230,7 +249,12 @@ public:
     {
         return layout().paddingBoxOf(element);
     }
+    std::optional<CoreGraphics::Rect> shownBoxOf(const Element& element) override
+    {
+        return layout().shownBoxOf(element);
+    }
     std::vector<std::pair<std::string, std::string>> computedStyle(const Element& element) override;
+    std::string boxDependentStyle(const Element& element, std::string_view property) override;
     CoreGraphics::Point scrollPosition() override { return m_client.pageScrollPosition(m_page); }
     std::shared_ptr<const CoreGraphics::Image> fullSizePixels(const std::string& url) override
     {
@@ -340,6 +364,12 @@ private:
         };
     }
     void changed();
+    // An animation or transition event at `element` (AnimationEvent, TransitionEvent).
+    void fireAnimationEvent(Element& element, std::string_view type, const std::string& name, double elapsed);
+    // Draws the transforms and opacities animations moved, without a layout when the layout can.
+    bool redrawAnimated(const std::vector<Layout::AnimatedLook>& looks);
+    // Says once when a transform enlarges a box past what is drawn.
+    void reportEnlargedTransform();
 
     Page& m_page;
     PageClient& m_client;
@@ -382,6 +412,7 @@ private:
     bool m_changedByScript = false; // since the layout was made
     bool m_paintForScript = false;  // the layout was made for the scripts' changes, not painted yet
     bool m_reportedCutLayout = false;
+    bool m_reportedEnlarged = false;
     bool m_layingOutForPicture = false;
     std::chrono::steady_clock::duration m_lastLayoutTime{};
     // Laying out and painting the scripts' changes, in the budget all pages share.
@@ -391,6 +422,9 @@ private:
     detail::PageInput m_input;
     PageStyles m_styles;
     PictureStore m_pictures;
+    // Transitions and keyframe animations, on the frames of a timer of the page's own.
+    detail::PageAnimations m_animations;
+    int m_animationTimer = 0;
     // What the page makes the application log (after the document, which names it): through its
     // tree's limiter, so a tree of many frames writes no more than one page.
     std::shared_ptr<Foundation::RepeatedLineLimiter> m_pageLog =
@@ -717,6 +751,7 @@ void Page::Impl::nodeRemoved(Node& node, Node& oldParent)
 {
     if (isElement(oldParent, "style") || holdsStyles(node))
         m_styles.invalidate();
+    m_animations.removed(node);
     changed();
     m_bindings->nodeRemoved(node);
 }
@@ -725,6 +760,13 @@ void Page::Impl::attributeChanged(Element& element, std::string_view name)
 {
     if (element.hasTag("link") || element.hasTag("style"))
         m_styles.invalidate();
+    // A transition set on the element's own style starts from the values it has before the
+    // changes that follow: those are taken now, as they stand, once.
+    if (name == "style" && !m_animations.knowsBefore(element) && m_document->isConnected(element) &&
+        std::any_of(element.style().begin(), element.style().end(), [](const auto& declaration) {
+            return declaration.first.find("transition") != std::string::npos;
+        }))
+        styles(m_settings.limits.layoutTime).resolve(element);
     changed();
     if (name == "onload" && element.hasTag("body"))
         m_bindings->bodyHandlerChanged(element);
@@ -794,6 +836,57 @@ std::vector<std::pair<std::string, std::string>> Page::Impl::computedStyle(const
     return values;
 }
 
+std::string Page::Impl::boxDependentStyle(const Element& element, std::string_view property)
+{
+    if (!m_document->isConnected(element))
+        return {};
+    detail::ComputedStyle style = styles(m_settings.limits.layoutTime).resolve(element);
+    auto box = layout().frameOf(element);
+    CoreGraphics::Size size = box ? box->size : CoreGraphics::Size{};
+    if (property == "transform-origin")
+        return detail::computedOriginText(style.value(detail::CssProperty::TransformOrigin).text, size);
+    auto list = detail::parseTransformText(style.value(detail::CssProperty::Transform).text);
+    return detail::computedTransformText(list.value_or(detail::TransformList{}), size);
+}
+
+void Page::Impl::fireAnimationEvent(Element& element, std::string_view type, const std::string& name,
+                                    double elapsed)
+{
+    const bool transition = type == "transitionend";
+    m_bindings->fire(&element, type, true, false, nullptr, [&](duk_context* c, duk_idx_t event) {
+        ScriptBindings::pushString(c, name);
+        duk_put_prop_string(c, event, transition ? "propertyName" : "animationName");
+        duk_push_number(c, elapsed);
+        duk_put_prop_string(c, event, "elapsedTime");
+        duk_push_string(c, "");
+        duk_put_prop_string(c, event, "pseudoElement");
+    });
+}
+
+bool Page::Impl::redrawAnimated(const std::vector<Layout::AnimatedLook>& looks)
+{
+    if (!m_layout)
+        return true; // the next layout shows them
+    if (!m_layout->setAnimatedLooks(looks))
+        return false;
+    reportEnlargedTransform();
+    m_paintForScript = true;
+    m_client.pageNeedsDisplay(m_page);
+    return true;
+}
+
+void Page::Impl::reportEnlargedTransform()
+{
+    if (m_reportedEnlarged || !m_layout || !m_layout->hasEnlargedTransform())
+        return;
+    m_reportedEnlarged = true;
+    Foundation::log("Page %s: an element's transform enlarges it more than %g times; it is not drawn",
+                    m_page.addressForLog(), Layout::MaxTransformScale);
+    console("error",
+            Foundation::format("An element's transform enlarges it more than %g times; it is not drawn",
+                               Layout::MaxTransformScale));
+}
+
 // What a fetch brings runs when it comes, unless the pages' work has taken the turn: then on the
 // next.
 void Page::Impl::fetch(const std::string& url, std::function<void(std::optional<std::string>)> then)
@@ -854,6 +947,7 @@ const Layout& Page::Impl::layout()
         bool inScript = m_heap->isRunning();
         const auto full = m_settings.limits.layoutTime;
         auto limit = inScript ? full : turnsLayoutShare();
+        m_animations.beginLayout();
         m_layout.emplace(
             *m_document, m_settings.viewport,
             [this](const std::string& src) { return m_pictures.pictureFor(src); }, limit, &styles(limit),
@@ -864,6 +958,8 @@ const Layout& Page::Impl::layout()
         ++m_layoutsMade;
         m_layoutBytes = m_layout->memoryBytes();
         bool cut = !m_layout->isComplete();
+        m_animations.endLayout(!cut);
+        reportEnlargedTransform();
         // Cut short with half its time or less, it was the turn's doing: laid out again later. With
         // more, the document is too long to lay out, and it stays cut.
         bool again = cut && limit * 2 <= full;
@@ -967,6 +1063,7 @@ void Page::Impl::rendered(std::chrono::steady_clock::duration spent, bool forScr
 void Page::Impl::stop()
 {
     ++m_generation;
+    m_animations.freeze();
     m_timers.cancelAll();
     m_bindings->forgetTimers();
     m_stream.clear();
@@ -1010,6 +1107,7 @@ void Page::Impl::stopScripts(const std::string& reason, bool logged)
     m_renderBudget.leave();
     m_heap->disable();
     m_timers.cancelAll();
+    m_animations.freeze();
     if (logged) {
         Foundation::log("Page %s: its scripts and timers are stopped: %s", m_page.addressForLog(), reason);
         console("error", "The page's scripts and timers are stopped: " + reason);

@@ -5,52 +5,14 @@
 // scripts/chromium-pixels PAGE OUT 240 200), so the tests need no Chromium.
 #include "PageBoxes.h"
 
-#include "platform/foundation/Data.h"
-#include "platform/graphics/Image.h"
+#include "testing/PictureComparison.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace PageToolSvgTesting {
-
-std::optional<CoreGraphics::Image> readPng(const std::string& path)
-{
-    auto bytes = Foundation::Data::contentsOfFile(path);
-    return bytes ? CoreGraphics::Image::fromPNGData(*bytes) : std::nullopt;
-}
-
-// Pictures alike but for antialiasing and text rasterising: few pixels differ by more than a
-// little, and those by edges' worth.
-::testing::AssertionResult alike(const CoreGraphics::Image& ours, const CoreGraphics::Image& theirs)
-{
-    if (ours.width() != theirs.width() || ours.height() != theirs.height())
-        return ::testing::AssertionFailure() << ours.width() << " x " << ours.height() << ", not "
-                                             << theirs.width() << " x " << theirs.height();
-    size_t differing = 0;
-    double total = 0;
-    for (int y = 0; y < ours.height(); ++y)
-        for (int x = 0; x < ours.width(); ++x) {
-            const auto a = ours.pixel(x, y), b = theirs.pixel(x, y);
-            const int most =
-                std::max({std::abs(a.red - b.red), std::abs(a.green - b.green), std::abs(a.blue - b.blue)});
-            total += most;
-            if (most > 40)
-                ++differing;
-        }
-    const double pixels = double(ours.width()) * ours.height();
-    const double share = differing / pixels, mean = total / pixels;
-    std::printf("%.2f%% of the pixels differ by more than 40, %.2f on average\n", 100 * share, mean);
-    if (share <= 0.015 && mean <= 2.5)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << 100 * share << "% of the pixels differ by more than 40 (1.5% may), " << mean
-           << " on average (2.5 may)";
-}
 
 class PageToolSvgTest : public ::testing::TestWithParam<const char*> {};
 
@@ -60,10 +22,11 @@ TEST_P(PageToolSvgTest, MatchesChromiumPixelByPixel)
     const std::string shot = Testing::TestEnvironment::makeTempDir("svg") + "/shot.png";
     auto run = PageTesting::runPage({page, "--width", "240", "--height", "200", "--snapshot", shot});
     ASSERT_EQ(run.status, 0) << run.err;
-    auto ours = readPng(shot);
-    auto chromium = readPng(PageTesting::fixture(std::string("svg/") + GetParam() + ".chromium.png"));
+    auto ours = Testing::readPng(shot);
+    auto chromium =
+        Testing::readPng(PageTesting::fixture(std::string("svg/") + GetParam() + ".chromium.png"));
     ASSERT_TRUE(ours && chromium);
-    EXPECT_TRUE(alike(*ours, *chromium));
+    EXPECT_TRUE(Testing::picturesAlike(*ours, *chromium));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, PageToolSvgTest,
