@@ -55,15 +55,17 @@ public:
             finished = tree.boxes.size();
         } while (m_positioned.placeInInlines(m_blocks));
         chooseCanvas(document);
-        for (const auto& box : tree.boxes)
-            if (box.rect)
-                extendContent(*box.rect);
-        for (const auto& run : tree.texts)
-            extendContent(run.rect);
-        for (const auto& replaced : tree.replaced)
-            extendContent(replaced.rect);
         tree.placeTransforms();
         detail::stackLayers(tree);
+        // The page is as large as what it shows: what a clip hides (a gallery's slides beside
+        // the one shown) makes it no larger.
+        for (const auto& box : tree.boxes)
+            if (box.rect)
+                extendContent(*box.rect, box, false);
+        for (const auto& run : tree.texts)
+            extendContent(run.rect, tree.boxes[size_t(run.owner)], true);
+        for (const auto& replaced : tree.replaced)
+            extendContent(replaced.rect, tree.boxes[size_t(replaced.owner)], true);
     }
 
 private:
@@ -114,11 +116,17 @@ private:
         }
     }
 
-    void extendContent(const Rect& rect)
+    void extendContent(Rect rect, const LaidOut::Box& owner, bool content)
     {
-        Size& content = m_context.tree().content;
-        content.width = std::max(content.width, rect.maxX());
-        content.height = std::max(content.height, rect.maxY());
+        LaidOut& tree = m_context.tree();
+        int clip = content ? owner.contentClip : owner.clip;
+        if (clip >= 0 && tree.clipSpaces[size_t(clip)] == owner.space) {
+            rect = rect.intersection(tree.clips[size_t(clip)]);
+            if (rect.isNull())
+                return;
+        }
+        tree.content.width = std::max(tree.content.width, rect.maxX());
+        tree.content.height = std::max(tree.content.height, rect.maxY());
     }
 
     LayoutContext m_context;
