@@ -51,7 +51,7 @@ size_t LaidOut::memoryBytes() const
         if (run.text.capacity() > std::string().capacity())
             total += run.text.capacity() + 1;
     for (const auto& transformed : transforms)
-        total += bytes(transformed.list) + transformed.origin.capacity();
+        total += bytes(transformed.list);
     return total;
 }
 
@@ -79,7 +79,7 @@ void LaidOut::updateTransforms()
             t.drawn = false;
             continue;
         }
-        t.own = transformAbout(t.list, *box.rect, transformOrigin(t.origin, box.rect->size));
+        t.own = transformAbout(t.list, *box.rect, t.origin.in(box.rect->size));
         t.toPage = t.outer >= 0 ? t.own.concat(transforms[size_t(t.outer)].toPage) : t.own;
         const auto& m = t.toPage;
         const double determinant = m.a * m.d - m.b * m.c;

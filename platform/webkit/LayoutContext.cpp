@@ -58,9 +58,10 @@ int LayoutContext::addBox(const Element& element, int parent, int depth, bool bl
     if (style.transformed) {
         box.transform = int(m_tree.transforms.size());
         auto list = parseTransformText(computed.value(CssProperty::Transform).text);
-        m_tree.transforms.push_back({.box = index,
-                                     .list = list.value_or(TransformList{}),
-                                     .origin = computed.value(CssProperty::TransformOrigin).text});
+        m_tree.transforms.push_back(
+            {.box = index,
+             .list = list.value_or(TransformList{}),
+             .origin = parseTransformOrigin(computed.value(CssProperty::TransformOrigin).text)});
     }
     box.animatedOpacity = computed.isAnimated(CssProperty::Opacity);
     box.layerRoot =

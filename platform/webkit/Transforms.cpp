@@ -375,152 +375,56 @@ std::vector<CssToken> transformTokens(std::string_view text)
     return tokenizeCss(preprocessCss(text));
 }
 
-// A 2D matrix decomposed as CSS interpolates it: translation, scales, rotation (degrees) and
-// the skew left over.
-struct Decomposed {
-    double tx = 0, ty = 0, sx = 1, sy = 1, angle = 0, m11 = 1, m12 = 0, m21 = 0, m22 = 1;
-};
-
-Decomposed decompose(const AffineTransform& t)
+// One to three positions of an origin: keywords (left, center, right, top, bottom; two of them in
+// either order), lengths and percentages, then a depth; nothing when they are not an origin.
+std::optional<TransformOrigin> readOrigin(const std::vector<CssToken>& tokens, double em, double rootEm)
 {
-    Decomposed d;
-    double row0x = t.a, row0y = t.b, row1x = t.c, row1y = t.d;
-    d.tx = t.tx;
-    d.ty = t.ty;
-    d.sx = std::hypot(row0x, row0y);
-    d.sy = std::hypot(row1x, row1y);
-    if (row0x * row1y - row0y * row1x < 0) {
-        if (row0x < row1y)
-            d.sx = -d.sx;
-        else
-            d.sy = -d.sy;
+    Reader reader(tokens, em, rootEm);
+    std::vector<const CssToken*> parts;
+    for (const auto& token : tokens)
+        if (!token.is(Type::Whitespace))
+            parts.push_back(&token);
+    if (parts.empty() || parts.size() > 3)
+        return std::nullopt;
+    // Each of the first two: a keyword naming its axis (0 x, 1 y, 2 either) and place, or a length.
+    struct Part {
+        int axis;
+        TransformLength length;
+    };
+    std::vector<Part> read;
+    for (size_t i = 0; i < parts.size() && i < 2; ++i) {
+        const CssToken& token = *parts[i];
+        if (token.is(Type::Ident)) {
+            std::string word = Foundation::asciiLowercase(token.value);
+            int axis = word == "left" || word == "right" ? 0 : word == "top" || word == "bottom" ? 1 : 2;
+            if (axis == 2 && word != "center")
+                return std::nullopt;
+            double place = word == "right" || word == "bottom" ? 100 : word == "center" ? 50 : 0;
+            read.push_back({axis, {place, true}});
+        } else if (auto length = reader.length(token, true)) {
+            read.push_back({-1, *length});
+        } else {
+            return std::nullopt;
+        }
     }
-    if (d.sx != 0) {
-        row0x /= d.sx;
-        row0y /= d.sx;
+    TransformOrigin origin;
+    if (read.size() == 1) {
+        (read[0].axis == 1 ? origin.y : origin.x) = read[0].length;
+    } else {
+        // Two keywords may come in either order; a length keeps its place.
+        bool swap = read[0].axis == 1 || read[1].axis == 0;
+        if (swap && (read[0].axis == -1 || read[1].axis == -1 || read[0].axis == 0 || read[1].axis == 1))
+            return std::nullopt;
+        origin.x = read[swap ? 1 : 0].length;
+        origin.y = read[swap ? 0 : 1].length;
     }
-    if (d.sy != 0) {
-        row1x /= d.sy;
-        row1y /= d.sy;
+    if (parts.size() == 3) {
+        auto depth = reader.length(*parts[2], false);
+        if (!depth)
+            return std::nullopt;
+        origin.z = depth->value;
     }
-    d.angle = std::atan2(row0y, row0x);
-    if (d.angle != 0) {
-        double sn = -row0y, cs = row0x, m11 = row0x, m12 = row0y, m21 = row1x, m22 = row1y;
-        row0x = cs * m11 + sn * m21;
-        row0y = cs * m12 + sn * m22;
-        row1x = -sn * m11 + cs * m21;
-        row1y = -sn * m12 + cs * m22;
-    }
-    d.m11 = row0x;
-    d.m12 = row0y;
-    d.m21 = row1x;
-    d.m22 = row1y;
-    d.angle *= kDegrees;
-    return d;
-}
-
-AffineTransform recompose(const Decomposed& d)
-{
-    AffineTransform scale = AffineTransform::scale(d.sx, d.sy);
-    AffineTransform skew{d.m11, d.m12, d.m21, d.m22, 0, 0};
-    return scale.concat(skew)
-        .concat(AffineTransform::rotation(d.angle / kDegrees))
-        .concat(AffineTransform::translation(d.tx, d.ty));
-}
-
-AffineTransform blend(const AffineTransform& from, const AffineTransform& to, double p)
-{
-    Decomposed a = decompose(from), b = decompose(to);
-    // An x axis flipped on one side and a y axis on the other is a rotation instead.
-    if ((a.sx < 0 && b.sy < 0) || (a.sy < 0 && b.sx < 0)) {
-        a.sx = -a.sx;
-        a.sy = -a.sy;
-        a.angle += a.angle < 0 ? 180 : -180;
-    }
-    // Never the long way round.
-    if (a.angle == 0)
-        a.angle = 360;
-    if (b.angle == 0)
-        b.angle = 360;
-    if (std::abs(a.angle - b.angle) > 180) {
-        if (a.angle > b.angle)
-            a.angle -= 360;
-        else
-            b.angle -= 360;
-    }
-    auto lerp = [p](double x, double y) { return x + (y - x) * p; };
-    Decomposed d{lerp(a.tx, b.tx),   lerp(a.ty, b.ty),       lerp(a.sx, b.sx),
-                 lerp(a.sy, b.sy),   lerp(a.angle, b.angle), lerp(a.m11, b.m11),
-                 lerp(a.m12, b.m12), lerp(a.m21, b.m21),     lerp(a.m22, b.m22)};
-    return recompose(d);
-}
-
-TransformFunction matrixFunction(const AffineTransform& t)
-{
-    TransformFunction f;
-    f.kind = Kind::Matrix;
-    f.n = {t.a, t.b, t.c, t.d, t.tx, t.ty};
-    return f;
-}
-
-// The function that does nothing, of the kind of `like`.
-TransformFunction identityLike(const TransformFunction& like)
-{
-    TransformFunction f;
-    f.kind = like.kind;
-    switch (like.kind) {
-    case Kind::Translate:
-        f.x.percent = like.x.percent;
-        f.y.percent = like.y.percent;
-        break;
-    case Kind::Scale:
-        f.n[0] = f.n[1] = f.n[2] = 1;
-        break;
-    case Kind::RotateAxis:
-        f.n[0] = like.n[0];
-        f.n[1] = like.n[1];
-        f.n[2] = like.n[2];
-        break;
-    case Kind::Matrix:
-        f.n = {1, 0, 0, 1, 0, 0};
-        break;
-    case Kind::Matrix3d:
-        for (int k = 0; k < 16; k += 5)
-            f.n[size_t(k)] = 1;
-        break;
-    default:
-        break;
-    }
-    return f;
-}
-
-bool sameAxis(const TransformFunction& a, const TransformFunction& b)
-{
-    double la = std::hypot(a.n[0], a.n[1], a.n[2]), lb = std::hypot(b.n[0], b.n[1], b.n[2]);
-    if (!(la > 0) || !(lb > 0))
-        return false;
-    for (size_t i = 0; i < 3; ++i)
-        if (std::abs(a.n[i] / la - b.n[i] / lb) > 1e-9)
-            return false;
-    return true;
-}
-
-// Whether the two functions interpolate argument by argument.
-bool interpolatable(const TransformFunction& a, const TransformFunction& b)
-{
-    if (a.kind != b.kind)
-        return false;
-    switch (a.kind) {
-    case Kind::Translate:
-        return a.x.percent == b.x.percent && a.y.percent == b.y.percent;
-    case Kind::RotateAxis:
-        return sameAxis(a, b);
-    case Kind::Matrix3d:
-    case Kind::Perspective:
-        return false;
-    default:
-        return true;
-    }
+    return origin;
 }
 
 } // namespace
@@ -569,61 +473,20 @@ std::optional<CssValue> parseTransformValue(const std::vector<CssToken>& tokens)
 
 std::optional<CssValue> parseTransformOriginValue(const std::vector<CssToken>& tokens)
 {
-    Reader reader(tokens, 16, 16);
-    std::vector<const CssToken*> parts;
-    for (const auto& token : tokens)
-        if (!token.is(Type::Whitespace))
-            parts.push_back(&token);
-    if (parts.empty() || parts.size() > 3)
+    if (!readOrigin(tokens, 16, 16))
         return std::nullopt;
-    // Each part: a keyword naming its axis (0 x, 1 y, 2 either) and place, or a length.
-    struct Part {
-        int axis;
-        TransformLength length;
-    };
-    std::vector<Part> read;
-    for (size_t i = 0; i < parts.size() && i < 2; ++i) {
-        const CssToken& token = *parts[i];
-        if (token.is(Type::Ident)) {
-            std::string word = Foundation::asciiLowercase(token.value);
-            int axis = word == "left" || word == "right" ? 0 : word == "top" || word == "bottom" ? 1 : 2;
-            if (axis == 2 && word != "center")
-                return std::nullopt;
-            double place = word == "right" || word == "bottom" ? 100 : word == "center" ? 50 : 0;
-            read.push_back({axis, {place, true}});
-        } else if (auto length = reader.length(token, true)) {
-            read.push_back({-1, *length});
-        } else {
-            return std::nullopt;
-        }
-    }
-    TransformLength x{50, true}, y{50, true}, z;
-    if (read.size() == 1) {
-        (read[0].axis == 1 ? y : x) = read[0].length;
-    } else {
-        // Two keywords may come in either order; a length takes its place.
-        bool swap = read[0].axis == 1 || read[1].axis == 0;
-        if (swap && (read[0].axis == -1 || read[1].axis == -1 || read[0].axis == 0 || read[1].axis == 1))
-            return std::nullopt;
-        x = read[swap ? 1 : 0].length;
-        y = read[swap ? 0 : 1].length;
-    }
-    if (parts.size() == 3) {
-        auto depth = reader.length(*parts[2], false);
-        if (!depth)
-            return std::nullopt;
-        z = *depth;
-    }
     // The parts as written: computing reads them again, em and rem of the element's font.
     CssValue value;
     value.kind = CssValue::Kind::List;
-    for (const CssToken* part : parts) {
+    for (const CssToken& part : tokens) {
+        if (part.is(Type::Whitespace))
+            continue;
         if (!value.text.empty())
             value.text += ' ';
-        value.text += part->is(Type::Ident)        ? Foundation::asciiLowercase(part->value)
-                      : part->is(Type::Number)     ? keptNumber(part->number)
-                      : part->is(Type::Percentage) ? keptNumber(part->number) + "%"
-                                                   : keptNumber(part->number) + part->unit;
+        value.text += part.is(Type::Ident)        ? Foundation::asciiLowercase(part.value)
+                      : part.is(Type::Number)     ? keptNumber(part.number)
+                      : part.is(Type::Percentage) ? keptNumber(part.number) + "%"
+                                                  : keptNumber(part.number) + part.unit;
     }
     return value;
 }
@@ -637,35 +500,8 @@ std::string computeTransformText(std::string_view text, double em, double rootEm
 
 std::string computeOriginText(std::string_view text, double em, double rootEm)
 {
-    auto tokens = transformTokens(text);
-    Reader reader(tokens, em, rootEm);
-    // Its parts in the order written, keywords as places.
-    TransformLength x{50, true}, y{50, true}, z;
-    std::vector<std::pair<int, TransformLength>> read;
-    for (const auto& token : tokens) {
-        if (token.is(Type::Whitespace))
-            continue;
-        if (token.is(Type::Ident)) {
-            std::string word = Foundation::asciiLowercase(token.value);
-            int axis = word == "left" || word == "right" ? 0 : word == "top" || word == "bottom" ? 1 : 2;
-            read.emplace_back(axis, TransformLength{word == "right" || word == "bottom" ? 100.0
-                                                    : word == "center"                  ? 50.0
-                                                                                        : 0.0,
-                                                    true});
-        } else if (auto length = reader.length(token, true)) {
-            read.emplace_back(-1, *length);
-        }
-    }
-    if (read.size() == 1) {
-        (read[0].first == 1 ? y : x) = read[0].second;
-    } else if (read.size() >= 2) {
-        bool swap = read[0].first == 1 || read[1].first == 0;
-        x = read[swap ? 1 : 0].second;
-        y = read[swap ? 0 : 1].second;
-        if (read.size() == 3)
-            z = read[2].second;
-    }
-    return lengthText(x) + " " + lengthText(y) + " " + lengthText(z);
+    auto origin = readOrigin(transformTokens(text), em, rootEm).value_or(TransformOrigin{});
+    return lengthText(origin.x) + " " + lengthText(origin.y) + " " + keptNumber(origin.z) + "px";
 }
 
 std::optional<TransformList> parseTransformText(std::string_view text)
@@ -718,7 +554,7 @@ std::string transformText(const TransformList& list)
     return text;
 }
 
-Point transformOrigin(std::string_view text, Size size)
+TransformOrigin parseTransformOrigin(std::string_view text)
 {
     auto tokens = transformTokens(text);
     Reader reader(tokens, 16, 16);
@@ -727,9 +563,14 @@ Point transformOrigin(std::string_view text, Size size)
         if (!token.is(Type::Whitespace))
             if (auto length = reader.length(token, true))
                 lengths.push_back(*length);
-    if (lengths.size() < 2)
-        return {size.width / 2, size.height / 2};
-    return {lengths[0].pixels(size.width), lengths[1].pixels(size.height)};
+    TransformOrigin origin;
+    if (lengths.size() >= 2) {
+        origin.x = lengths[0];
+        origin.y = lengths[1];
+    }
+    if (lengths.size() >= 3)
+        origin.z = lengths[2].value;
+    return origin;
 }
 
 AffineTransform flatMatrix(const TransformList& list, Size size)
@@ -764,59 +605,12 @@ std::string computedTransformText(const TransformList& list, Size size)
 
 std::string computedOriginText(std::string_view text, Size size)
 {
-    auto tokens = transformTokens(text);
-    Reader reader(tokens, 16, 16);
-    std::vector<TransformLength> lengths;
-    for (const auto& token : tokens)
-        if (!token.is(Type::Whitespace))
-            if (auto length = reader.length(token, true))
-                lengths.push_back(*length);
-    while (lengths.size() < 3)
-        lengths.push_back(TransformLength{lengths.size() < 2 ? 50.0 : 0.0, lengths.size() < 2});
-    std::string written = formatCssNumber(lengths[0].pixels(size.width)) + "px " +
-                          formatCssNumber(lengths[1].pixels(size.height)) + "px";
-    if (lengths[2].value != 0)
-        written += " " + formatCssNumber(lengths[2].value) + "px";
+    TransformOrigin origin = parseTransformOrigin(text);
+    Point at = origin.in(size);
+    std::string written = formatCssNumber(at.x) + "px " + formatCssNumber(at.y) + "px";
+    if (origin.z != 0)
+        written += " " + formatCssNumber(origin.z) + "px";
     return written;
-}
-
-TransformList interpolateTransforms(const TransformList& from, const TransformList& to, double progress,
-                                    Size size)
-{
-    if (from.empty() && to.empty())
-        return {};
-    TransformList a = from, b = to;
-    if (a.empty())
-        for (const auto& f : b)
-            a.push_back(identityLike(f));
-    if (b.empty())
-        for (const auto& f : a)
-            b.push_back(identityLike(f));
-    bool byFunction = a.size() == b.size();
-    for (size_t i = 0; byFunction && i < a.size(); ++i)
-        byFunction = interpolatable(a[i], b[i]);
-    if (!byFunction)
-        return {matrixFunction(blend(flatMatrix(a, size), flatMatrix(b, size), progress))};
-    auto lerp = [progress](double x, double y) { return x + (y - x) * progress; };
-    TransformList result;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const TransformFunction &x = a[i], &y = b[i];
-        if (x.kind == Kind::Matrix) {
-            result.push_back(matrixFunction(blend(flatMatrix({x}, size), flatMatrix({y}, size), progress)));
-            continue;
-        }
-        TransformFunction f = x;
-        f.x.value = lerp(x.x.value, y.x.value);
-        f.y.value = lerp(x.y.value, y.y.value);
-        f.z.value = lerp(x.z.value, y.z.value);
-        for (size_t k = 0; k < 4; ++k)
-            f.n[k] = lerp(x.n[k], y.n[k]);
-        if (x.kind == Kind::RotateAxis && std::hypot(x.n[0], x.n[1], x.n[2]) > 0)
-            for (size_t k = 0; k < 3; ++k)
-                f.n[k] = x.n[k];
-        result.push_back(f);
-    }
-    return result;
 }
 
 } // namespace WebKit::detail

@@ -65,7 +65,7 @@ struct LaidOut {
     struct Transformed {
         int box;
         TransformList list;
-        std::string origin;                     // the computed transform-origin
+        TransformOrigin origin;
         CoreGraphics::AffineTransform own{};    // in the page's coordinates, about its origin
         CoreGraphics::AffineTransform toPage{}; // own, then the transforms it is drawn within
         CoreGraphics::AffineTransform fromPage{};

@@ -71,8 +71,16 @@ std::string computeOriginText(std::string_view text, double em, double rootEm);
 // empty list), and back.
 std::optional<TransformList> parseTransformText(std::string_view text);
 std::string transformText(const TransformList& list);
-// The origin a computed `transform-origin` holds, of a box of `size`, from its top left.
-CoreGraphics::Point transformOrigin(std::string_view text, CoreGraphics::Size size);
+// The origin a computed `transform-origin` holds: where it stands in a box, from its top left.
+struct TransformOrigin {
+    TransformLength x{50, true}, y{50, true};
+    double z = 0;
+    CoreGraphics::Point in(CoreGraphics::Size size) const
+    {
+        return {x.pixels(size.width), y.pixels(size.height)};
+    }
+};
+TransformOrigin parseTransformOrigin(std::string_view text);
 
 // What the list does to the points of a box of `size` (percentages are of its sides), about the
 // box's top left, flat (the depth and perspective dropped).
