@@ -445,6 +445,22 @@ std::optional<Longhands> expandAnimationShorthand(const std::vector<CssToken>& t
                      {CssProperty::AnimationPlayState, joined(states, 0)}};
 }
 
+bool asksForTransitions(const std::vector<std::pair<std::string, std::string>>& declarations)
+{
+    for (const auto& [name, value] : declarations) {
+        if (name.find("transition") == std::string::npos)
+            continue;
+        auto longhands = expandCssDeclaration(name, tokenizeCss(preprocessCss(value)));
+        if (!longhands)
+            continue;
+        for (const auto& [property, longhand] : *longhands)
+            if ((property == CssProperty::TransitionDuration || property == CssProperty::TransitionDelay) &&
+                longhand.number > 0)
+                return true;
+    }
+    return false;
+}
+
 std::vector<std::string_view> listItems(std::string_view text)
 {
     std::vector<std::string_view> items;

@@ -763,9 +763,7 @@ void Page::Impl::attributeChanged(Element& element, std::string_view name)
     // A transition set on the element's own style starts from the values it has before the
     // changes that follow: those are taken now, as they stand, once.
     if (name == "style" && !m_animations.knowsBefore(element) && m_document->isConnected(element) &&
-        std::any_of(element.style().begin(), element.style().end(), [](const auto& declaration) {
-            return declaration.first.find("transition") != std::string::npos;
-        }))
+        detail::asksForTransitions(element.style()))
         styles(m_settings.limits.layoutTime).resolve(element);
     changed();
     if (name == "onload" && element.hasTag("body"))

@@ -109,6 +109,10 @@ bool interpolates(CssProperty property, const CssValue& from, const CssValue& to
 // The value `progress` of the way from `from` to `to`.
 CssValue interpolateCssValue(CssProperty property, const CssValue& from, const CssValue& to, double progress);
 
+// Whether declarations (an element's own style, name and value) ask for a transition that takes
+// time.
+bool asksForTransitions(const std::vector<std::pair<std::string, std::string>>& declarations);
+
 // The items of a list value's text, split at its top-level commas.
 std::vector<std::string_view> listItems(std::string_view text);
 

@@ -80,6 +80,16 @@ protected:
         EXPECT_TRUE(outcome.ok) << script << ": " << outcome.error;
         return outcome.value;
     }
+    // A finger swiping from x 260 to 60 in 0.15 s, drifting down 10 px from `y`.
+    static void swipeLeft(UIKit::TouchDriver& driver, double y)
+    {
+        driver.touchDown({260, y});
+        for (int step = 1; step <= 10; ++step) {
+            driver.wait(0.015);
+            driver.touchMove({260.0 - step * 20, y + step});
+        }
+        driver.touchUp({60, y + 10});
+    }
     // Runs the loop until `script` answers `value`.
     bool until(const std::string& script, const std::string& value)
     {
@@ -242,12 +252,7 @@ TEST_F(PageInterfacesTest, HammerRecognisesATapAndASwipeFromTheShellsTouches)
     EXPECT_EQ(run("seen.join(' ')"), "tap@100,150");
 
     run("seen = [];");
-    driver.touchDown({260, 200});
-    for (int step = 1; step <= 10; ++step) {
-        driver.wait(0.015);
-        driver.touchMove({260.0 - step * 20, 200.0 + step});
-    }
-    driver.touchUp({60, 210});
+    swipeLeft(driver, 200);
     EXPECT_EQ(run("seen.join(' ')"), "swipeleft@60,210");
 }
 
@@ -281,12 +286,7 @@ TEST_F(PageInterfacesTest, AGalleryTurnsOnASwipeAndATapLandsOnTheSlideItShows)
               "</script></body>");
     open("/gallery.html");
     UIKit::TouchDriver driver;
-    driver.touchDown({260, 200});
-    for (int step = 1; step <= 10; ++step) {
-        driver.wait(0.015);
-        driver.touchMove({260.0 - step * 20, 200.0});
-    }
-    driver.touchUp({60, 200});
+    swipeLeft(driver, 200);
     driver.wait(0.15);
     double halfWay = std::stod(run("document.getElementById('two').getBoundingClientRect().left"));
     EXPECT_GT(halfWay, 0);
