@@ -246,9 +246,10 @@ private:
         if (transformed) {
             if (const Rect* clip = clipFor(box.clip))
                 m_context.clipToRect(*clip);
-            m_context.concatCTM(m_tree.transforms[size_t(box.transform)].own);
+            const CoreGraphics::AffineTransform& own = m_tree.transforms[size_t(box.transform)].own;
+            m_context.concatCTM(own);
             m_spaces.push_back({box.transform, m_visible, m_near});
-            see();
+            see(own.inverted().apply(m_visible));
         }
         if (box.opacity < 1) {
             m_context.setAlpha(box.opacity);
@@ -266,10 +267,10 @@ private:
             m_spaces.pop_back();
         }
     }
-    // What shows of the space painted now, and what lies near it.
-    void see()
+    // What shows of the space painted now (`visible`, in its coordinates), and what lies near it.
+    void see(const Rect& visible)
     {
-        m_visible = m_context.clipBoundingBox();
+        m_visible = visible;
         m_near = m_visible.insetBy(-m_visible.width(), -m_visible.height());
     }
     int space() const { return m_spaces.empty() ? -1 : m_spaces.back().space; }

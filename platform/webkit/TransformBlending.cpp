@@ -171,13 +171,12 @@ TransformList interpolateTransforms(const TransformList& from, const TransformLi
 {
     if (from.empty() && to.empty())
         return {};
-    TransformList a = from, b = to;
-    if (a.empty())
-        for (const auto& f : b)
-            a.push_back(identityLike(f));
-    if (b.empty())
-        for (const auto& f : a)
-            b.push_back(identityLike(f));
+    // None stands for the functions of the other side that do nothing.
+    TransformList identities;
+    for (const auto& f : from.empty() ? to : to.empty() ? from : identities)
+        identities.push_back(identityLike(f));
+    const TransformList& a = from.empty() ? identities : from;
+    const TransformList& b = to.empty() ? identities : to;
     bool byFunction = a.size() == b.size();
     for (size_t i = 0; byFunction && i < a.size(); ++i)
         byFunction = interpolatable(a[i], b[i]);
@@ -185,6 +184,7 @@ TransformList interpolateTransforms(const TransformList& from, const TransformLi
         return {matrixFunction(blend(flatMatrix(a, size), flatMatrix(b, size), progress))};
     auto lerp = [progress](double x, double y) { return x + (y - x) * progress; };
     TransformList result;
+    result.reserve(a.size());
     for (size_t i = 0; i < a.size(); ++i) {
         const TransformFunction &x = a[i], &y = b[i];
         if (x.kind == Kind::Matrix) {
