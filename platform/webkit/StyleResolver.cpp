@@ -398,8 +398,11 @@ void StyleResolver::resolve(const Element& element, const ComputedStyle& parent,
     std::vector<CssLonghand> own; // what the element's own attributes declare, kept while applied
     matchOwnDeclarations(element, cascade, own);
     computeStyle(element, parent, cascade, style);
+    // Which declarations are !important matters to an element's animations alone.
     if (m_animator)
-        m_animator->animate(element, parent, style, *this, cascade.important());
+        m_animator->animate(element, parent, style, *this,
+                            style.value(CssProperty::AnimationName).number > 0 ? cascade.important()
+                                                                               : CssPropertySet{});
 }
 
 const CssKeyframesRule* StyleResolver::keyframes(std::string_view name) const
