@@ -164,7 +164,7 @@ void PageAnimations::animate(const Element& element, const ComputedStyle& parent
         erase(m_index[&element]);
         return;
     }
-    if (moves())
+    if (moves(*state))
         arm();
 }
 
@@ -439,17 +439,23 @@ void PageAnimations::freeze()
     m_armed = false;
 }
 
-bool PageAnimations::moves() const
+bool PageAnimations::moves(const ElementState& state) const
 {
     if (m_frozen)
         return false;
-    for (const auto& state : m_states) {
-        if (!state.transitions.empty())
+    if (!state.transitions.empty())
+        return true;
+    for (const auto& animation : state.animations)
+        if (animation.live && !animation.held)
             return true;
-        for (const auto& animation : state.animations)
-            if (animation.live && !animation.held)
-                return true;
-    }
+    return false;
+}
+
+bool PageAnimations::moves() const
+{
+    for (const auto& state : m_states)
+        if (moves(state))
+            return true;
     return false;
 }
 

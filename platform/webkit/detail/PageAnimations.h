@@ -165,6 +165,8 @@ private:
     void queueEvents(const ElementState& state, Animation& animation, const AnimationMoment& moment);
     void queue(const ElementState& state, std::string type, std::string name, double elapsed);
     void dispatchEvents();
+    // Whether anything of the element's, or of any element's, runs and so needs frames.
+    bool moves(const ElementState& state) const;
     bool moves() const;
     void arm();
     // Says a refusal on the console, once a second at most (as the page's timers do).
