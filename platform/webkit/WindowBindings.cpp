@@ -206,11 +206,11 @@ void ScriptBindings::defineComputedStyle()
                 // What the element's box decides is read when asked for: the page is laid out then.
                 if (name == "transform" || name == "transform-origin") {
                     for (const std::string& key : {name, camel})
-                        accessor(-1, key.c_str(), [this, held, name](duk_context* c) {
+                        accessor(-1, key.c_str(), [this, held, property = name](duk_context* c) {
                             auto still = held.lock();
-                            pushString(c, still
-                                              ? m_host.boxDependentStyle(static_cast<Element&>(*still), name)
-                                              : std::string());
+                            pushString(
+                                c, still ? m_host.boxDependentStyle(static_cast<Element&>(*still), property)
+                                         : std::string());
                             return duk_ret_t(1);
                         });
                     continue;
