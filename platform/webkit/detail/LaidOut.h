@@ -45,6 +45,7 @@ struct LaidOut {
         std::optional<Rect> rect = std::nullopt;
         CoreGraphics::Point start{}; // where an inline element began, for one that has no pieces
         int look = -1;               // what it paints, in `looks`: most boxes paint nothing of their own
+        int transform = -1;          // its own, in `transforms`
         Float extentAbove = 0, extentBelow = 0; // an inline box's padding and border around its text
         bool visible = true;
         bool clips = false;   // overflow:hidden clips what it holds to its padding box
@@ -53,12 +54,11 @@ struct LaidOut {
         int contentClip = -1; // of what it holds
         // Its place in the stacking order.
         bool layerRoot = false;
+        bool animatedOpacity = false; // its opacity may change without a layout: it paints as a group
         int z = 0;
         float opacity = 1;
-        bool animatedOpacity = false; // its opacity may change without a layout: it paints as a group
         int layer = 0;
-        int transform = -1; // its own, in `transforms`
-        int space = -1;     // the transformed box it is drawn through (in `transforms`), -1 for none
+        int space = -1; // the transformed box it is drawn through (in `transforms`), -1 for none
     };
     // A transformed box: its functions and origin as its style gives them, and what they make of
     // its border box.
