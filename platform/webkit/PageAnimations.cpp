@@ -90,10 +90,12 @@ bool PageAnimations::admit()
         return true;
     }
     ++m_refused;
-    say(m_saidRefused, m_lastRefusal,
-        Foundation::format("Animation not started: the page has %zu running animations and transitions, as "
-                           "many as it may have (%zu refused)",
-                           m_live, m_refused));
+    say(m_saidRefused, m_lastRefusal, [&] {
+        return Foundation::format(
+            "Animation not started: the page has %zu running animations and transitions, "
+            "as many as it may have (%zu refused)",
+            m_live, m_refused);
+    });
     return false;
 }
 
@@ -104,12 +106,13 @@ void PageAnimations::release(bool& live)
     live = false;
 }
 
-void PageAnimations::say(bool& said, std::chrono::steady_clock::time_point& last, const std::string& text)
+void PageAnimations::say(bool& said, std::chrono::steady_clock::time_point& last,
+                         const std::function<std::string()>& text)
 {
     auto now = std::chrono::steady_clock::now();
     if (said && now - last < std::chrono::seconds(1))
         return;
-    m_client.console("warn", text);
+    m_client.console("warn", text());
     said = true;
     last = now;
 }
@@ -117,7 +120,7 @@ void PageAnimations::say(bool& said, std::chrono::steady_clock::time_point& last
 void PageAnimations::animate(const Element& element, const ComputedStyle& parent, ComputedStyle& style,
                              const StyleResolver& styles, const CssPropertySet& important)
 {
-    auto specs = animationsOf(style);
+    const std::vector<AnimationSpec>& specs = specsOf(style);
     auto transitions = transitionsOf(style);
     ElementState* state = stateOf(element);
     if (!state) {
@@ -166,6 +169,28 @@ void PageAnimations::animate(const Element& element, const ComputedStyle& parent
     }
     if (moves(*state))
         arm();
+}
+
+// Pages give many elements the same animations: the lists of the last style read are kept with what
+// they were read into.
+const std::vector<AnimationSpec>& PageAnimations::specsOf(const ComputedStyle& style)
+{
+    static_assert(size_t(CssProperty::AnimationPlayState) - size_t(CssProperty::AnimationName) + 1 == 8,
+                  "the animation lists follow each other");
+    static const std::vector<AnimationSpec> none;
+    if (style.value(CssProperty::AnimationName).number <= 0)
+        return none;
+    bool same = true;
+    for (size_t i = 0; i < m_lastLists.size(); ++i) {
+        const std::string& text = style.value(CssProperty(size_t(CssProperty::AnimationName) + i)).text;
+        if (m_lastLists[i] != text) {
+            m_lastLists[i] = text;
+            same = false;
+        }
+    }
+    if (!same || m_lastSpecs.empty())
+        m_lastSpecs = animationsOf(style);
+    return m_lastSpecs;
 }
 
 void PageAnimations::updateAnimations(ElementState& state, const std::vector<AnimationSpec>& specs,
@@ -572,11 +597,11 @@ void PageAnimations::queue(const ElementState& state, std::string type, std::str
 {
     if (m_events.size() >= m_maximum) {
         ++m_dropped;
-        say(m_saidDropped, m_lastDrop,
-            Foundation::format(
-                "Animation event not sent: the page has %zu waiting, as many as it may have (%zu "
-                "dropped)",
-                m_events.size(), m_dropped));
+        say(m_saidDropped, m_lastDrop, [&] {
+            return Foundation::format(
+                "Animation event not sent: the page has %zu waiting, as many as it may have (%zu dropped)",
+                m_events.size(), m_dropped);
+        });
         return;
     }
     m_events.push_back({state.node, std::move(type), std::move(name), microseconds(elapsed)});

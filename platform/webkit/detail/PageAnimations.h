@@ -26,6 +26,7 @@
 #include "platform/webkit/detail/StyleResolver.h"
 #include "platform/webkit/detail/Transforms.h"
 
+#include <array>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -170,7 +171,10 @@ private:
     bool moves() const;
     void arm();
     // Says a refusal on the console, once a second at most (as the page's timers do).
-    void say(bool& said, std::chrono::steady_clock::time_point& last, const std::string& text);
+    void say(bool& said, std::chrono::steady_clock::time_point& last,
+             const std::function<std::string()>& text);
+    // The animations of the style's lists.
+    const std::vector<AnimationSpec>& specsOf(const ComputedStyle& style);
 
     Client m_client;
     size_t m_maximum;
@@ -179,6 +183,10 @@ private:
     std::unordered_map<const Element*, States::iterator> m_index;
     std::deque<Event> m_events;
     std::deque<TransformList> m_lists; // what a frame's looks point at
+    // The animation lists (name to play state, in the order of the properties) last read, and what
+    // they were read into.
+    std::array<std::string, 8> m_lastLists;
+    std::vector<AnimationSpec> m_lastSpecs;
     size_t m_live = 0;
     unsigned m_pass = 0;
     bool m_armed = false;

@@ -399,8 +399,7 @@ const HostileRow HostileRows[] = {
      [](Testing::HttpServer& server, Testing::HttpServer&) {
          html(server, "/page",
               "<html><head><title>animated</title><style>@keyframes a { to { transform: translateX(100px) } }"
-              "div { position: absolute; width: 2px; height: 2px;"
-              " animation: a 1s linear infinite }</style></head><body><script>"
+              "div { width: 2px; height: 2px; animation: a 1s linear infinite }</style></head><body><script>"
               "for (var i = 0; i < 10000; ++i) document.body.appendChild(document.createElement('div'));"
               "</script></body></html>");
      },
