@@ -136,22 +136,7 @@ public:
                          [this] { changed(); }, [this] { return double(pictureScale()); },
                          [this] { return m_document->url(); }},
                      m_tree),
-          m_animations(
-              detail::PageAnimations::Client{
-                  [this](Element& element, std::string_view type, const std::string& name, double elapsed) {
-                      fireAnimationEvent(element, type, name, elapsed);
-                  },
-                  [this](const std::vector<Layout::AnimatedLook>& looks) { return redrawAnimated(looks); },
-                  [this] {
-                      // The page's animations are its doing, as what its scripts change is.
-                      m_changedByScript = true;
-                      changed();
-                  },
-                  [this] { return m_client.pageIsShown(m_page); },
-                  [this](std::string_view level, std::string_view text) { console(level, text); },
-                  [this](double seconds) { return startTimer(m_animationTimer, seconds, false); },
-                  [this] { cancelTimer(m_animationTimer); }},
-              m_settings.limits.liveTimers, m_settings.limits.scriptTimePerTurn)
+          m_animations(animationsClient(), m_settings.limits.liveTimers, m_settings.limits.scriptTimePerTurn)
     {
         m_animationTimer =
             m_bindings->nativeTimer([this] { m_animations.frame(); }, [this] { m_animations.freeze(); });
@@ -364,6 +349,8 @@ private:
         };
     }
     void changed();
+    // What the page's animations ask of it.
+    detail::PageAnimations::Client animationsClient();
     // An animation or transition event at `element` (AnimationEvent, TransitionEvent).
     void fireAnimationEvent(Element& element, std::string_view type, const std::string& name, double elapsed);
     // Draws the transforms and opacities animations moved, without a layout when the layout can.
@@ -845,6 +832,23 @@ std::string Page::Impl::boxDependentStyle(const Element& element, std::string_vi
         return detail::computedOriginText(style.value(detail::CssProperty::TransformOrigin).text, size);
     auto list = detail::parseTransformText(style.value(detail::CssProperty::Transform).text);
     return detail::computedTransformText(list.value_or(detail::TransformList{}), size);
+}
+
+detail::PageAnimations::Client Page::Impl::animationsClient()
+{
+    return {[this](Element& element, std::string_view type, const std::string& name, double elapsed) {
+                fireAnimationEvent(element, type, name, elapsed);
+            },
+            [this](const std::vector<Layout::AnimatedLook>& looks) { return redrawAnimated(looks); },
+            [this] {
+                // The page's animations are its doing, as what its scripts change is.
+                m_changedByScript = true;
+                changed();
+            },
+            [this] { return m_client.pageIsShown(m_page); },
+            [this](std::string_view level, std::string_view text) { console(level, text); },
+            [this](double seconds) { return startTimer(m_animationTimer, seconds, false); },
+            [this] { cancelTimer(m_animationTimer); }};
 }
 
 void Page::Impl::fireAnimationEvent(Element& element, std::string_view type, const std::string& name,
