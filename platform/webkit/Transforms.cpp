@@ -234,61 +234,13 @@ private:
     std::optional<TransformFunction> functionNamed(std::string_view name,
                                                    const std::vector<CssToken>& a) const
     {
+        if (name == "translate" || name == "translatex" || name == "translatey" || name == "translatez" ||
+            name == "translate3d")
+            return translation(name, a);
+        if (name == "scale" || name == "scalex" || name == "scaley" || name == "scalez" || name == "scale3d")
+            return scaling(name, a);
         TransformFunction f;
         const size_t count = a.size();
-        auto lengths = [&](std::initializer_list<TransformLength*> into, size_t percentFor) {
-            size_t i = 0;
-            for (TransformLength* length : into) {
-                auto value = length_(a[i], i < percentFor);
-                if (!value)
-                    return false;
-                *length = *value;
-                ++i;
-            }
-            return true;
-        };
-        auto numbers = [&](size_t from, size_t howMany, bool percent) {
-            for (size_t i = 0; i < howMany; ++i) {
-                auto value = number(a[from + i], percent);
-                if (!value)
-                    return false;
-                f.n[from + i] = *value;
-            }
-            return true;
-        };
-        if (name == "translate" || name == "translatex" || name == "translatey" || name == "translatez" ||
-            name == "translate3d") {
-            f.kind = Kind::Translate;
-            if (name == "translate" && (count == 1 || count == 2))
-                return (count == 1 ? lengths({&f.x}, 2) : lengths({&f.x, &f.y}, 2)) ? std::optional(f)
-                                                                                    : std::nullopt;
-            if (name == "translate3d" && count == 3)
-                return lengths({&f.x, &f.y, &f.z}, 2) ? std::optional(f) : std::nullopt;
-            if (count != 1)
-                return std::nullopt;
-            TransformLength* axis = name == "translatex" ? &f.x : name == "translatey" ? &f.y : &f.z;
-            return lengths({axis}, name == "translatez" ? 0 : 1) ? std::optional(f) : std::nullopt;
-        }
-        if (name == "scale" || name == "scalex" || name == "scaley" || name == "scalez" ||
-            name == "scale3d") {
-            f.kind = Kind::Scale;
-            f.n[0] = f.n[1] = f.n[2] = 1;
-            if (name == "scale" && (count == 1 || count == 2)) {
-                if (!numbers(0, count, true))
-                    return std::nullopt;
-                if (count == 1)
-                    f.n[1] = f.n[0];
-                return f;
-            }
-            if (name == "scale3d")
-                return count == 3 && numbers(0, 3, true) ? std::optional(f) : std::nullopt;
-            size_t axis = name == "scalex" ? 0 : name == "scaley" ? 1 : 2;
-            auto value = count == 1 ? number(a[0], true) : std::nullopt;
-            if (!value)
-                return std::nullopt;
-            f.n[axis] = *value;
-            return f;
-        }
         if (name == "rotate" || name == "rotatez") {
             f.kind = Kind::Rotate;
             auto value = count == 1 ? angle(a[0]) : std::nullopt;
@@ -300,7 +252,7 @@ private:
         if (name == "rotatex" || name == "rotatey" || name == "rotate3d") {
             f.kind = Kind::RotateAxis;
             if (name == "rotate3d") {
-                if (count != 4 || !numbers(0, 3, false))
+                if (count != 4 || !numbers(a, 3, false, f))
                     return std::nullopt;
             } else {
                 if (count != 1)
@@ -327,25 +279,91 @@ private:
         }
         if (name == "matrix") {
             f.kind = Kind::Matrix;
-            return count == 6 && numbers(0, 6, false) ? std::optional(f) : std::nullopt;
+            return count == 6 && numbers(a, 6, false, f) ? std::optional(f) : std::nullopt;
         }
         if (name == "matrix3d") {
             f.kind = Kind::Matrix3d;
-            return count == 16 && numbers(0, 16, false) ? std::optional(f) : std::nullopt;
+            return count == 16 && numbers(a, 16, false, f) ? std::optional(f) : std::nullopt;
         }
-        if (name == "perspective") {
-            f.kind = Kind::Perspective;
-            if (count != 1)
+        if (name == "perspective")
+            return perspective(a);
+        return std::nullopt;
+    }
+    // translate(), translateX/Y/Z() and translate3d(): percentages only where a box side gives them.
+    std::optional<TransformFunction> translation(std::string_view name, const std::vector<CssToken>& a) const
+    {
+        TransformFunction f;
+        f.kind = Kind::Translate;
+        const size_t count = a.size();
+        auto lengths = [&](std::initializer_list<TransformLength*> into, size_t percentFor) {
+            size_t i = 0;
+            for (TransformLength* length : into) {
+                auto value = length_(a[i], i < percentFor);
+                if (!value)
+                    return false;
+                *length = *value;
+                ++i;
+            }
+            return true;
+        };
+        if (name == "translate" && (count == 1 || count == 2))
+            return (count == 1 ? lengths({&f.x}, 2) : lengths({&f.x, &f.y}, 2)) ? std::optional(f)
+                                                                                : std::nullopt;
+        if (name == "translate3d" && count == 3)
+            return lengths({&f.x, &f.y, &f.z}, 2) ? std::optional(f) : std::nullopt;
+        if (count != 1)
+            return std::nullopt;
+        TransformLength* axis = name == "translatex" ? &f.x : name == "translatey" ? &f.y : &f.z;
+        return lengths({axis}, name == "translatez" ? 0 : 1) ? std::optional(f) : std::nullopt;
+    }
+    // scale(), scaleX/Y/Z() and scale3d(): the axes not named keep a scale of 1.
+    std::optional<TransformFunction> scaling(std::string_view name, const std::vector<CssToken>& a) const
+    {
+        TransformFunction f;
+        f.kind = Kind::Scale;
+        f.n[0] = f.n[1] = f.n[2] = 1;
+        const size_t count = a.size();
+        if (name == "scale" && (count == 1 || count == 2)) {
+            if (!numbers(a, count, true, f))
                 return std::nullopt;
-            if (a[0].is(Type::Ident) && Foundation::asciiLowercase(a[0].value) == "none")
-                return f;
-            auto value = length_(a[0], false);
-            if (!value || value->value < 0)
-                return std::nullopt;
-            f.x = *value;
+            if (count == 1)
+                f.n[1] = f.n[0];
             return f;
         }
-        return std::nullopt;
+        if (name == "scale3d")
+            return count == 3 && numbers(a, 3, true, f) ? std::optional(f) : std::nullopt;
+        size_t axis = name == "scalex" ? 0 : name == "scaley" ? 1 : 2;
+        auto value = count == 1 ? number(a[0], true) : std::nullopt;
+        if (!value)
+            return std::nullopt;
+        f.n[axis] = *value;
+        return f;
+    }
+    // perspective(none) or of a length that is not negative.
+    std::optional<TransformFunction> perspective(const std::vector<CssToken>& a) const
+    {
+        TransformFunction f;
+        f.kind = Kind::Perspective;
+        if (a.size() != 1)
+            return std::nullopt;
+        if (a[0].is(Type::Ident) && Foundation::asciiLowercase(a[0].value) == "none")
+            return f;
+        auto value = length_(a[0], false);
+        if (!value || value->value < 0)
+            return std::nullopt;
+        f.x = *value;
+        return f;
+    }
+    // The first `howMany` arguments as numbers into f.n.
+    bool numbers(const std::vector<CssToken>& a, size_t howMany, bool percent, TransformFunction& f) const
+    {
+        for (size_t i = 0; i < howMany; ++i) {
+            auto value = number(a[i], percent);
+            if (!value)
+                return false;
+            f.n[i] = *value;
+        }
+        return true;
     }
     std::optional<TransformLength> length_(const CssToken& token, bool percent) const
     {
