@@ -458,10 +458,9 @@ CssSheet parseCssSheet(std::string_view source)
                 continue;
             }
             if ((name == "keyframes" || name == "-webkit-keyframes") && begin + 1 == preludeEnd &&
-                (tokens[begin].is(Type::Ident) || tokens[begin].is(Type::String))) {
+                (tokens[begin].is(Type::Ident) || tokens[begin].is(Type::String)))
                 sheet.keyframes.push_back({tokens[begin].value, frame.media,
                                            readKeyframes(tokens, j + 1, std::min(close, frame.end))});
-            }
             i = tokens.after(j); // an at-rule this reader does not know: dropped whole
             continue;
         }
