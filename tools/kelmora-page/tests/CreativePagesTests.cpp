@@ -15,6 +15,8 @@
 #include "testing/HttpServer.h"
 #include "testing/TestEnvironment.h"
 
+#include <string_view>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -102,6 +104,9 @@ class CreativePageTest : public testing::TestWithParam<CreativeRow> {};
 TEST_P(CreativePageTest, RunsToItsEndInKelmoraPage)
 {
     const CreativeRow& row = GetParam();
+    // A row's name says it waits: parameter names do not disable a row as test names do.
+    if (std::string_view(row.name).starts_with("DISABLED_"))
+        GTEST_SKIP() << "waits for what its comment names";
     Testing::HttpServer other;
     ASSERT_TRUE(other.start());
     serveCreatives(other);
