@@ -4,6 +4,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/webkit/Node.h"
 #include "platform/webkit/PageTurn.h"
+#include "platform/webkit/detail/FrameCalls.h"
 #include "platform/webkit/detail/ScriptBindings.h"
 #include "platform/webkit/detail/ScriptHost.h"
 
@@ -24,8 +25,9 @@ long long frameIndexAt(double seconds)
 
 } // namespace
 
-AnimationFrames::AnimationFrames(ScriptBindings& bindings)
-    : m_bindings(bindings), m_timer(bindings.nativeTimer([this] { runFrame(); }, [this] { forgetAll(); }))
+AnimationFrames::AnimationFrames(ScriptBindings& bindings, FrameCalls& frame)
+    : m_bindings(bindings), m_frame(frame),
+      m_timer(bindings.nativeTimer([this] { runFrame(); }, [this] { forgetAll(); }))
 {
 }
 
@@ -39,8 +41,7 @@ double AnimationFrames::now() const
 
 bool AnimationFrames::shown()
 {
-    ScriptHost& host = m_bindings.host();
-    return host.client().pageIsShown(host.page());
+    return m_frame.isShown();
 }
 
 void AnimationFrames::install()

@@ -8,6 +8,7 @@
 #include "platform/webkit/detail/DatasetBindings.h"
 #include "platform/webkit/detail/FocusBindings.h"
 #include "platform/webkit/detail/FormBindings.h"
+#include "platform/webkit/detail/FrameCalls.h"
 #include "platform/webkit/detail/HandlerBindings.h"
 #include "platform/webkit/detail/InterfaceObjects.h"
 #include "platform/webkit/detail/MediaElements.h"
@@ -23,6 +24,8 @@
 #include "platform/webkit/detail/ViewBindings.h"
 #include "platform/webkit/detail/XmlHttpRequestBindings.h"
 
+#include <type_traits>
+
 namespace WebKit::detail {
 
 namespace {
@@ -37,9 +40,12 @@ constexpr uint32_t on(std::initializer_list<Prototype> prototypes)
     return bits;
 }
 
-template <class Family> std::unique_ptr<BindingFamily> make(ScriptBindings& bindings)
+template <class Family> std::unique_ptr<BindingFamily> make(ScriptBindings& bindings, FrameCalls& frame)
 {
-    return std::make_unique<Family>(bindings);
+    if constexpr (std::is_constructible_v<Family, ScriptBindings&, FrameCalls&>)
+        return std::make_unique<Family>(bindings, frame);
+    else
+        return std::make_unique<Family>(bindings);
 }
 
 template <class Family> constexpr BindingFamilyRow row(const char* windowNames, uint32_t prototypes)

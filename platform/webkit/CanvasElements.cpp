@@ -12,6 +12,7 @@
 #include "platform/webkit/Element.h"
 #include "platform/webkit/Page.h"
 #include "platform/webkit/detail/CssValues.h"
+#include "platform/webkit/detail/FrameCalls.h"
 #include "platform/webkit/detail/ScriptBindings.h"
 #include "platform/webkit/detail/ScriptHost.h"
 
@@ -71,7 +72,8 @@ CanvasSize canvasSizeOf(const Element& canvas)
     return size;
 }
 
-CanvasElements::CanvasElements(ScriptBindings& bindings) : m_bindings(bindings)
+CanvasElements::CanvasElements(ScriptBindings& bindings, FrameCalls& frame)
+    : m_bindings(bindings), m_frame(frame)
 {
     // What the canvases keep counts against the page's budget with its heap.
     bindings.heap().countAlso(memoryBytes());
@@ -260,8 +262,7 @@ void CanvasElements::drew(Canvas& canvas)
     if (!canvas.shown || m_displayAsked)
         return;
     m_displayAsked = true;
-    ScriptHost& host = m_bindings.host();
-    host.client().pageNeedsDisplay(host.page());
+    m_frame.needsDisplay();
 }
 
 std::shared_ptr<const CoreGraphics::Image> CanvasElements::pictureOf(const Element& element)

@@ -4,6 +4,9 @@
 #include "platform/webkit/detail/HiddenKeys.h"
 #include "platform/webkit/detail/ScriptBindings.h"
 
+#include <span>
+#include <string>
+
 namespace WebKit {
 
 namespace {
@@ -92,73 +95,86 @@ constexpr const char* DocumentHandlers[] = {"readystatechange", "visibilitychang
 
 } // namespace
 
+// One getter and one setter serve every handler property: the engine hands them the property's
+// name (after the value, for the setter), so a page's 157 properties cost it two functions.
+duk_ret_t HandlerBindings::get(duk_context* c)
+{
+    const std::string name = ScriptBindings::stringArgument(c, 0);
+    duk_push_this(c);
+    if (duk_is_null_or_undefined(c, -1)) {
+        duk_pop(c);
+        duk_push_global_object(c);
+    }
+    duk_idx_t target = duk_get_top_index(c);
+    if (duk_get_prop_string(c, target, HiddenKeys::Handlers)) {
+        if (duk_get_prop_string(c, -1, name.c_str()))
+            return 1;
+        duk_pop(c);
+    }
+    duk_pop(c);
+    // The handler attribute's code, as a function of the event.
+    Node* node = m_bindings.nodeAt(target);
+    const std::string* code =
+        node && node->isElement() ? static_cast<Element*>(node)->attributeValue(name) : nullptr;
+    if (!code || !m_bindings.pushHandler(name, *code))
+        duk_push_null(c);
+    return 1;
+}
+
+duk_ret_t HandlerBindings::set(duk_context* c)
+{
+    const std::string name = ScriptBindings::stringArgument(c, 1);
+    duk_push_this(c);
+    if (duk_is_null_or_undefined(c, -1)) {
+        duk_pop(c);
+        duk_push_global_object(c);
+    }
+    duk_idx_t target = duk_get_top_index(c);
+    if (!duk_get_prop_string(c, target, HiddenKeys::Handlers)) {
+        duk_pop(c);
+        duk_push_bare_object(c);
+        duk_dup_top(c);
+        duk_put_prop_string(c, target, HiddenKeys::Handlers);
+    }
+    // Anything but a function or an object takes the handler away.
+    if (duk_is_object(c, 0)) {
+        duk_dup(c, 0);
+        duk_put_prop_string(c, -2, name.c_str());
+        if (Node* node = m_bindings.nodeAt(target))
+            m_bindings.keepForListeners(*node);
+    } else {
+        duk_del_prop_string(c, -1, name.c_str());
+    }
+    return 0;
+}
+
 void HandlerBindings::install()
 {
     duk_context* c = m_bindings.heap().context();
-    auto define = [this](const char* event) {
-        std::string name = std::string("on") + event;
-        m_bindings.accessor(
-            -1, name.c_str(),
-            [this, name](duk_context* c) {
-                duk_push_this(c);
-                if (duk_is_null_or_undefined(c, -1)) {
-                    duk_pop(c);
-                    duk_push_global_object(c);
-                }
-                duk_idx_t target = duk_get_top_index(c);
-                if (duk_get_prop_string(c, target, HiddenKeys::Handlers)) {
-                    if (duk_get_prop_string(c, -1, name.c_str()))
-                        return duk_ret_t(1);
-                    duk_pop(c);
-                }
-                duk_pop(c);
-                // The handler attribute's code, as a function of the event.
-                Node* node = m_bindings.nodeAt(target);
-                const std::string* code =
-                    node && node->isElement() ? static_cast<Element*>(node)->attributeValue(name) : nullptr;
-                if (!code || !m_bindings.pushHandler(name, *code))
-                    duk_push_null(c);
-                return duk_ret_t(1);
-            },
-            [this, name](duk_context* c) {
-                duk_push_this(c);
-                if (duk_is_null_or_undefined(c, -1)) {
-                    duk_pop(c);
-                    duk_push_global_object(c);
-                }
-                duk_idx_t target = duk_get_top_index(c);
-                if (!duk_get_prop_string(c, target, HiddenKeys::Handlers)) {
-                    duk_pop(c);
-                    duk_push_bare_object(c);
-                    duk_dup_top(c);
-                    duk_put_prop_string(c, target, HiddenKeys::Handlers);
-                }
-                // Anything but a function or an object takes the handler away.
-                if (duk_is_object(c, 0)) {
-                    duk_dup(c, 0);
-                    duk_put_prop_string(c, -2, name.c_str());
-                    if (Node* node = m_bindings.nodeAt(target))
-                        m_bindings.keepForListeners(*node);
-                } else {
-                    duk_del_prop_string(c, -1, name.c_str());
-                }
-                return duk_ret_t(0);
-            });
+    m_bindings.heap().pushFunction([this](duk_context* c) { return get(c); }, 1);
+    m_bindings.heap().pushFunction([this](duk_context* c) { return set(c); }, 2);
+    // Defines each of `events`' handler properties on the object below the getter and the setter.
+    auto define = [c](std::span<const char* const> events) {
+        for (const char* event : events) {
+            duk_push_string(c, (std::string("on") + event).c_str());
+            duk_dup(c, -3);
+            duk_dup(c, -3);
+            duk_def_prop(c, -6,
+                         DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_HAVE_SETTER | DUK_DEFPROP_SET_CONFIGURABLE |
+                             DUK_DEFPROP_SET_ENUMERABLE);
+        }
     };
     duk_push_heapptr(c, m_bindings.nodePrototype());
-    for (const char* event : GlobalHandlers)
-        define(event);
-    duk_pop(c);
+    duk_insert(c, -3);
+    define(GlobalHandlers);
     duk_push_heapptr(c, m_bindings.documentPrototype());
-    for (const char* event : DocumentHandlers)
-        define(event);
-    duk_pop(c);
+    duk_replace(c, -4);
+    define(DocumentHandlers);
     duk_push_global_object(c);
-    for (const char* event : GlobalHandlers)
-        define(event);
-    for (const char* event : WindowHandlers)
-        define(event);
-    duk_pop(c);
+    duk_replace(c, -4);
+    define(GlobalHandlers);
+    define(WindowHandlers);
+    duk_pop_3(c);
 }
 
 } // namespace WebKit

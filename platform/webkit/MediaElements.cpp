@@ -5,6 +5,7 @@
 #include "platform/webkit/Document.h"
 #include "platform/webkit/Element.h"
 #include "platform/webkit/PageTurn.h"
+#include "platform/webkit/detail/FrameCalls.h"
 #include "platform/webkit/detail/ScriptBindings.h"
 #include "platform/webkit/detail/ScriptHost.h"
 
@@ -33,8 +34,9 @@ bool playableMediaType(std::string_view type)
 
 } // namespace
 
-MediaElements::MediaElements(ScriptBindings& bindings)
-    : m_bindings(bindings), m_timer(bindings.nativeTimer([this] { run(); }, [this] { forgetAll(); }))
+MediaElements::MediaElements(ScriptBindings& bindings, FrameCalls& frame)
+    : m_bindings(bindings), m_frame(frame),
+      m_timer(bindings.nativeTimer([this] { run(); }, [this] { forgetAll(); }))
 {
 }
 
@@ -268,7 +270,7 @@ void MediaElements::play(Element& element)
 {
     State& state = stateOf(element);
     ScriptHost& host = m_bindings.host();
-    if (!host.client().pageMayPlayMedia(host.page())) {
+    if (!m_frame.mayPlayMedia()) {
         if (!m_refusalLogged) {
             m_refusalLogged = true;
             host.logPageLine("Page: refused to play a video or audio element without a touch of the page "

@@ -16,6 +16,7 @@
 #include "platform/webkit/DocumentFragment.h"
 #include "platform/webkit/Layout.h"
 #include "platform/webkit/PageTurn.h"
+#include "platform/webkit/detail/FrameCalls.h"
 #include "platform/webkit/detail/PageAnimations.h"
 #include "platform/webkit/detail/PageInput.h"
 #include "platform/webkit/detail/PageMarkup.h"
@@ -93,7 +94,7 @@ public:
         : m_page(page), m_client(client), m_settings(std::move(settings)), m_tree(std::move(tree)),
           m_document(std::make_shared<Document>()),
           m_heap(std::make_unique<ScriptHeap>(m_settings.limits.script)),
-          m_bindings(std::make_unique<ScriptBindings>(*m_heap, *this)),
+          m_bindings(std::make_unique<ScriptBindings>(*m_heap, *this, FrameCalls(m_client, m_page))),
           m_timers(m_settings.limits.liveTimers, m_settings.limits.scriptTimePerTurn,
                    PageTimers::Client{
                        [this](int id) {
@@ -190,7 +191,7 @@ public:
         changed();
     }
     ScriptOutcome evaluate(std::string_view source) { return m_heap->evaluate(source); }
-    const Layout& layout() override;
+    const Layout& layout();
     void paint(CoreGraphics::Context& context);
     void logPageLine(std::string_view line) override { m_pageLog->log(line); }
     void tap(Element& target) { m_input.tap(target); }
@@ -209,8 +210,6 @@ public:
     // ScriptHost
     Document& document() override { return *m_document; }
     const PageSettings& settings() const override { return m_settings; }
-    Page& page() override { return m_page; }
-    PageClient& client() override { return m_client; }
     std::optional<std::string> resolve(std::string_view url) const override;
     void navigate(std::string_view url, NavigationType type, bool replace, bool newWindow) override;
     WindowAbove windowAbove(int levels) override;
@@ -226,6 +225,8 @@ public:
     {
         return selectElements(root, selectors, all);
     }
+    Element* elementAt(CoreGraphics::Point point) override { return layout().elementAt(point); }
+    CoreGraphics::Size contentSize() override { return layout().contentSize(); }
     std::optional<CoreGraphics::Rect> frameOf(const Element& element) override
     {
         return layout().frameOf(element);

@@ -3,6 +3,7 @@
 #include "platform/foundation/URL.h"
 #include "platform/webkit/Document.h"
 #include "platform/webkit/Node.h"
+#include "platform/webkit/detail/FrameCalls.h"
 #include "platform/webkit/detail/ScriptBindings.h"
 #include "platform/webkit/detail/ScriptHost.h"
 
@@ -23,8 +24,8 @@ std::string_view beforeFragment(std::string_view url)
 
 } // namespace
 
-PageHistory::PageHistory(ScriptBindings& bindings)
-    : m_bindings(bindings),
+PageHistory::PageHistory(ScriptBindings& bindings, FrameCalls& frame)
+    : m_bindings(bindings), m_frame(frame),
       m_timer(bindings.nativeTimer(
           [this] {
               int moves = std::exchange(m_moves, 0);
@@ -32,7 +33,7 @@ PageHistory::PageHistory(ScriptBindings& bindings)
               if (std::exchange(m_reload, false))
                   host.navigate(host.document().url(), NavigationType::Reload, true, false);
               else if (moves != 0)
-                  host.client().pageGoesThroughHistory(host.page(), moves);
+                  m_frame.goThroughHistory(moves);
           },
           [this] {
               m_moves = 0;
@@ -52,8 +53,7 @@ void PageHistory::install()
     duk_push_global_object(c);
     duk_push_object(c);
     m_bindings.accessor(-1, "length", [this](duk_context* c) {
-        ScriptHost& host = m_bindings.host();
-        duk_push_int(c, std::max(1, host.client().pageHistoryLength(host.page())));
+        duk_push_int(c, std::max(1, m_frame.historyLength()));
         return duk_ret_t(1);
     });
     m_bindings.accessor(-1, "state", [](duk_context* c) {
@@ -138,7 +138,7 @@ void PageHistory::change(bool replace)
         url = *resolved;
     }
     host.document().setURL(url);
-    host.client().pageChangesHistory(host.page(), url, stateJSON, replace);
+    m_frame.changeHistory(url, stateJSON, replace);
     setState(stateJSON);
 }
 

@@ -1,31 +1,25 @@
 #include "platform/webkit/detail/PageVisibility.h"
 
+#include "platform/webkit/detail/FrameCalls.h"
 #include "platform/webkit/detail/ScriptBindings.h"
-#include "platform/webkit/detail/ScriptHost.h"
 
 namespace WebKit {
 
 namespace {
 
-bool isShown(ScriptBindings& bindings)
+duk_ret_t hidden(FrameCalls& frame, duk_context* c)
 {
-    ScriptHost& host = bindings.host();
-    return host.client().pageIsShown(host.page());
-}
-
-duk_ret_t hidden(ScriptBindings& bindings, duk_context* c)
-{
-    duk_push_boolean(c, !isShown(bindings));
+    duk_push_boolean(c, !frame.isShown());
     return 1;
 }
 
-duk_ret_t visibilityState(ScriptBindings& bindings, duk_context* c)
+duk_ret_t visibilityState(FrameCalls& frame, duk_context* c)
 {
-    duk_push_string(c, isShown(bindings) ? "visible" : "hidden");
+    duk_push_string(c, frame.isShown() ? "visible" : "hidden");
     return 1;
 }
 
-constexpr ScriptBindings::AccessorOf<ScriptBindings> DocumentAccessors[] = {
+constexpr ScriptBindings::AccessorOf<FrameCalls> DocumentAccessors[] = {
     {"hidden", hidden, nullptr},
     {"visibilityState", visibilityState, nullptr},
 };
@@ -36,7 +30,7 @@ void PageVisibility::install()
 {
     duk_context* c = m_bindings.heap().context();
     duk_push_heapptr(c, m_bindings.documentPrototype());
-    m_bindings.accessors(m_bindings, DocumentAccessors);
+    m_bindings.accessors(m_frame, DocumentAccessors);
     duk_pop(c);
 }
 

@@ -35,9 +35,10 @@ constexpr uint32_t AlwaysReached =
 
 } // namespace
 
-ScriptBindings::ScriptBindings(ScriptHeap& heap, ScriptHost& host)
-    : m_heap(heap), m_host(host), m_context(heap.context()), m_began(Foundation::Clock::monotonic()),
-      m_families(detail::bindingFamilyRows().size()), m_making(m_families.size()), m_reached(AlwaysReached)
+ScriptBindings::ScriptBindings(ScriptHeap& heap, ScriptHost& host, FrameCalls frame)
+    : m_heap(heap), m_host(host), m_frame(frame), m_context(heap.context()),
+      m_began(Foundation::Clock::monotonic()), m_families(detail::bindingFamilyRows().size()),
+      m_making(m_families.size()), m_reached(AlwaysReached)
 {
     // The families on what every page reaches (the document's wrapper is made with the window)
     // are installed after the page's own interfaces, in the table's order (prepareFamilies).
@@ -125,7 +126,7 @@ void ScriptBindings::installFamily(size_t row)
     // Made, then installed: a name of its own it puts on the window while it installs is its
     // value from then on.
     m_making[row] = true;
-    m_families[row] = entry.make(*this);
+    m_families[row] = entry.make(*this, m_frame);
     m_making[row] = false;
     m_families[row]->install();
     // Its names are its own now (a name it did not define reads as nothing).

@@ -35,6 +35,12 @@ constexpr size_t HeaderBytes = alignof(std::max_align_t);
 // two looks at the clock: a look costs about as much as a few hundred steps.
 constexpr int StepsPerCheck = 4096;
 
+// How long an entry without a budget to tell runs before it first reads the running clock, a
+// system call that costs as much as a short entry itself. Only an entry that reaches its limit
+// needs it, and until the first read its time counts whole: what it waited for a processor in so
+// short a span counts as running, never more than real time.
+constexpr int64_t RunningClockLook = 100'000; // nanoseconds
+
 size_t& sizeOf(void* block)
 {
     return *static_cast<size_t*>(block);
@@ -331,7 +337,14 @@ ScriptHeap::Entry::Entry(ScriptHeap& heap)
     m_heap.m_inSpentTurn = inSpentTurn && PageTurn::isSpent() && *inSpentTurn < limits.seconds;
     m_heap.m_entrySeconds = m_heap.m_inSpentTurn ? *inSpentTurn : limits.seconds;
     m_heap.m_entryBegan = steadyNanoseconds();
-    m_heap.m_entryRunning = runningNanoseconds();
+    // An entry that tells a budget what it ran needs the running clock at both ends; the others
+    // read it once they have run a while (runningSoFar).
+    if (m_heap.m_budget && !m_heap.m_withinOther) {
+        m_heap.m_entryRunning = runningNanoseconds();
+        m_heap.m_runningLookAt = 0;
+    } else {
+        m_heap.m_runningLookAt = m_heap.m_entryBegan + RunningClockLook;
+    }
     // The real-time bound is its own limit's: a share of the budget, counted in running time,
     // never holds the thread longer than the entry itself may.
     m_heap.m_ceiling = m_heap.m_entryBegan + nanoseconds(RealTimeMultiple * m_heap.m_entrySeconds);
@@ -345,7 +358,8 @@ ScriptHeap::Entry::Entry(ScriptHeap& heap)
     if (m_heap.m_withinOther) {
         // What the outer entry has left bounds it, in running time and in real time; its budget is
         // the outer one's, already counted.
-        if (const double outerLeft = std::max(m_outer->m_entrySeconds - m_outer->runningSeconds(), 0.0);
+        const double outerRan = double(m_outer->runningSoFar(steadyNanoseconds())) / 1e9;
+        if (const double outerLeft = std::max(m_outer->m_entrySeconds - outerRan, 0.0);
             outerLeft < m_heap.m_entrySeconds) {
             m_heap.m_entrySeconds = outerLeft;
             m_heap.m_byBudget = false;
@@ -371,7 +385,8 @@ ScriptHeap::Entry::~Entry()
     // Within another heap's entry, the time is that entry's to count.
     const bool counts = !std::exchange(m_heap.m_withinOther, false);
     if (m_heap.m_budget && counts) {
-        const std::chrono::nanoseconds ran(runningNanoseconds() - m_heap.m_entryRunning);
+        const std::chrono::nanoseconds ran(
+            m_heap.m_runningLookAt ? took.count() : runningNanoseconds() - m_heap.m_entryRunning);
         m_heap.m_budget->spend(std::clamp(ran, std::chrono::nanoseconds{}, took),
                                stopped && cause == ScriptStop::Budget);
     }
@@ -428,9 +443,15 @@ bool ScriptHeap::mayAllocate(size_t more)
     return used <= withReserve && more <= withReserve - used;
 }
 
-double ScriptHeap::runningSeconds() const
+int64_t ScriptHeap::runningSoFar(int64_t now)
 {
-    return double(runningNanoseconds() - m_entryRunning) / 1e9;
+    const int64_t running = runningNanoseconds();
+    if (m_runningLookAt != 0) {
+        // The first read: what the entry ran until now counts whole.
+        m_entryRunning = running - (now - m_entryBegan);
+        m_runningLookAt = 0;
+    }
+    return std::min(running - m_entryRunning, now - m_entryBegan);
 }
 
 bool ScriptHeap::pastDeadline()
@@ -442,13 +463,15 @@ bool ScriptHeap::pastDeadline()
     if (m_stopped)
         return true;
     const int64_t now = steadyNanoseconds();
+    if (m_runningLookAt != 0 && now > m_runningLookAt)
+        runningSoFar(now);
     if (now <= m_deadline)
         return false;
     if (now < m_ceiling) {
         // Real time reached the limit: what of it the thread waited for a processor is not the
         // script's, so the deadline moves on to where the running clock reaches it (the running
         // clock is read only here, the check itself stays a look at the steady clock).
-        const int64_t ran = std::min(runningNanoseconds() - m_entryRunning, now - m_entryBegan);
+        const int64_t ran = runningSoFar(now);
         m_deadline = std::min(now + nanoseconds(m_entrySeconds) - ran, m_ceiling);
         if (now <= m_deadline)
             return false;

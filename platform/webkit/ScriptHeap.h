@@ -213,8 +213,9 @@ public:
 
 private:
     ScriptOutcome finish(bool ok);
-    // The running entry's running time so far, in seconds.
-    double runningSeconds() const;
+    // The running entry's running time by `now` (steady-clock nanoseconds), never more than its
+    // real time; the first read of the running clock in an entry that began without it.
+    int64_t runningSoFar(int64_t now);
     // An entry that cannot run (scripts disabled): what was pushed for it is popped and the
     // outcome says stopped.
     std::optional<ScriptOutcome> refuse(duk_idx_t pushed);
@@ -233,13 +234,14 @@ private:
     std::optional<double> m_secondsInSpentTurn; // set for a heap that shares turns
     std::chrono::steady_clock::duration m_stretch{};
     std::shared_ptr<ScriptTimeBudget> m_budget;
-    double m_entrySeconds = 0;  // the running entry's limit, in running time
-    int64_t m_entryBegan = 0;   // steady-clock nanoseconds
-    int64_t m_entryRunning = 0; // the thread's running clock when it began, in nanoseconds
-    int64_t m_ceiling = 0;      // the running entry's bound in real time, steady-clock nanoseconds
-    bool m_inSpentTurn = false; // the running entry began in a spent turn, with the shorter limit
-    bool m_byBudget = false;    // the running entry's limit is what its budget had left
-    bool m_withinOther = false; // the running entry is part of another heap's (Entry)
+    double m_entrySeconds = 0;   // the running entry's limit, in running time
+    int64_t m_entryBegan = 0;    // steady-clock nanoseconds
+    int64_t m_entryRunning = 0;  // the thread's running clock when it began, in nanoseconds
+    int64_t m_runningLookAt = 0; // while m_entryRunning is unknown: when to read it (steady clock)
+    int64_t m_ceiling = 0;       // the running entry's bound in real time, steady-clock nanoseconds
+    bool m_inSpentTurn = false;  // the running entry began in a spent turn, with the shorter limit
+    bool m_byBudget = false;     // the running entry's limit is what its budget had left
+    bool m_withinOther = false;  // the running entry is part of another heap's (Entry)
     bool m_stopped = false;
     bool m_spent = false; // the memory cap stopped the running script
     bool m_inScript = false;

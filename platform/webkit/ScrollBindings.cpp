@@ -1,6 +1,7 @@
 #include "platform/webkit/detail/ScrollBindings.h"
 
 #include "platform/webkit/Document.h"
+#include "platform/webkit/detail/FrameCalls.h"
 #include "platform/webkit/detail/ScriptBindings.h"
 #include "platform/webkit/detail/ScriptHost.h"
 
@@ -49,7 +50,7 @@ void ScrollBindings::install()
             }
             if (by)
                 to = {from.x + to.x, from.y + to.y};
-            m_bindings.host().client().pageScrollsTo(m_bindings.host().page(), to);
+            m_frame.scrollTo(to);
             const CoreGraphics::Point now = m_bindings.host().scrollPosition();
             if (now.x != from.x || now.y != from.y)
                 m_bindings.host().startTimer(scrolled, 0, false);

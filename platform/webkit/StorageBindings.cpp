@@ -6,6 +6,7 @@
 #include "platform/webkit/LocalStorage.h"
 #include "platform/webkit/SessionStorage.h"
 #include "platform/webkit/detail/CrossOrigin.h"
+#include "platform/webkit/detail/FrameCalls.h"
 #include "platform/webkit/detail/ScriptBindings.h"
 #include "platform/webkit/detail/ScriptHost.h"
 
@@ -49,8 +50,9 @@ void putStorageEventValue(duk_context* c, duk_idx_t event, const char* name,
 
 } // namespace
 
-StorageBindings::StorageBindings(ScriptBindings& bindings)
-    : m_bindings(bindings), m_heap(bindings.heap()), m_host(bindings.host()), m_context(m_heap.context())
+StorageBindings::StorageBindings(ScriptBindings& bindings, FrameCalls& frame)
+    : m_bindings(bindings), m_frame(frame), m_heap(bindings.heap()), m_host(bindings.host()),
+      m_context(m_heap.context())
 {
 }
 
@@ -119,7 +121,7 @@ void StorageBindings::pushStore(duk_context* c, Store& store)
         if (url && store.local) {
             area = LocalStorage::shared().area(*url);
         } else if (url) {
-            auto shared = m_host.client().pageSessionStorage(m_host.page());
+            auto shared = m_frame.sessionStorage();
             if (!shared) {
                 if (!m_ownSession)
                     m_ownSession = std::make_shared<SessionStorage>();

@@ -1,7 +1,6 @@
 #include "platform/webkit/detail/ViewBindings.h"
 
 #include "platform/webkit/Document.h"
-#include "platform/webkit/Layout.h"
 #include "platform/webkit/detail/ScriptBindings.h"
 #include "platform/webkit/detail/ScriptHost.h"
 
@@ -20,7 +19,7 @@ duk_ret_t ViewBindings::elementFromPoint(duk_context* c)
         return 1;
     }
     CoreGraphics::Point scroll = m_bindings.host().scrollPosition();
-    Element* element = m_bindings.host().layout().elementAt({x + scroll.x, y + scroll.y});
+    Element* element = m_bindings.host().elementAt({x + scroll.x, y + scroll.y});
     m_bindings.pushNode(element ? element : m_bindings.host().document().documentElement());
     return 1;
 }
@@ -89,7 +88,7 @@ void ViewBindings::install()
             Element& element = m_bindings.thisElement(c);
             double size = 0;
             if (&element == m_bindings.host().document().documentElement()) {
-                CoreGraphics::Size content = m_bindings.host().layout().contentSize();
+                CoreGraphics::Size content = m_bindings.host().contentSize();
                 const CoreGraphics::Size& view = m_bindings.host().settings().viewport;
                 size = height ? std::max(content.height, view.height) : std::max(content.width, view.width);
             } else if (auto box = m_bindings.host().clientBoxOf(element)) {

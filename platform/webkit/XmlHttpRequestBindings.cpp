@@ -13,7 +13,7 @@
 #include "platform/webkit/Document.h"
 #include "platform/webkit/Loader.h"
 #include "platform/webkit/PageTurn.h"
-#include "platform/webkit/detail/CorsPreflight.h"
+#include "platform/webkit/detail/FrameCalls.h"
 #include "platform/webkit/detail/HiddenKeys.h"
 #include "platform/webkit/detail/ScriptBindings.h"
 #include "platform/webkit/detail/ScriptHost.h"
@@ -99,8 +99,9 @@ void putRequestNumber(duk_context* c, duk_idx_t object, const char* name, double
 
 } // namespace
 
-XmlHttpRequestBindings::XmlHttpRequestBindings(ScriptBindings& bindings)
-    : m_bindings(bindings), m_heap(bindings.heap()), m_host(bindings.host()), m_context(m_heap.context())
+XmlHttpRequestBindings::XmlHttpRequestBindings(ScriptBindings& bindings, FrameCalls& frame)
+    : m_bindings(bindings), m_frame(frame), m_heap(bindings.heap()), m_host(bindings.host()),
+      m_context(m_heap.context())
 {
     m_heap.countAlso(&m_nativeBytes);
 }
@@ -421,9 +422,8 @@ void XmlHttpRequestBindings::send(duk_context* c, Exchange& exchange, uint32_t i
     if (exchange.synchronous) {
         LoadedResource answer;
         if (request) // it waits a moment past what the entry has left, so that a wait cut short took it all
-            answer = CorsPreflight::sendNow(m_host.client(), m_host.page(), request,
-                                            m_heap.timeLeft() + std::chrono::milliseconds(1),
-                                            [this](const std::string& text) { sayOnce("preflight", text); });
+            answer = m_frame.sendNow(request, m_heap.timeLeft() + std::chrono::milliseconds(1),
+                                     [this](const std::string& text) { sayOnce("preflight", text); });
         else
             sayOnce(refusal.kind, refusal.text);
         // No script ran meanwhile: the exchange is where it was.
@@ -458,9 +458,8 @@ void XmlHttpRequestBindings::send(duk_context* c, Exchange& exchange, uint32_t i
         return;
     }
     Exchange& sent = *find(id);
-    sent.handle = CorsPreflight::send(
-        m_host.client(), m_host.page(), request,
-        [this](const std::string& text) { sayOnce("preflight", text); },
+    sent.handle = m_frame.send(
+        request, [this](const std::string& text) { sayOnce("preflight", text); },
         [this, alive = std::weak_ptr<int>(m_lifetime), id, generation](LoadedResource answer) {
             if (alive.expired())
                 return;

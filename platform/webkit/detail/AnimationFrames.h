@@ -24,6 +24,7 @@
 
 namespace WebKit {
 
+class FrameCalls;
 class ScriptBindings;
 
 class AnimationFrames final : public BindingFamily {
@@ -32,7 +33,7 @@ public:
     // A hidden page looks again this often whether it is shown.
     static constexpr double HiddenRecheck = 0.25;
 
-    explicit AnimationFrames(ScriptBindings& bindings);
+    AnimationFrames(ScriptBindings& bindings, FrameCalls& frame);
     ~AnimationFrames();
     void install() override;
 
@@ -48,7 +49,8 @@ private:
     void refused();
 
     ScriptBindings& m_bindings;
-    int m_timer;     // the page's timer that brings the next frame
+    FrameCalls& m_frame;
+    int m_timer; // the page's timer that brings the next frame
     bool m_armed = false;
     bool m_running = false;     // the callbacks of a frame run now
     long long m_lastFrame = -1; // the index of the last frame run (FramesPerSecond a second)

@@ -11,6 +11,7 @@
 
 namespace WebKit {
 
+class FrameCalls;
 class ScriptBindings;
 
 namespace detail {
@@ -26,7 +27,9 @@ struct BindingFamilyRow {
     // them installs it. The prototypes every page reaches as it is made (the document's, the
     // elements') install their families with the page.
     uint32_t prototypes;
-    std::unique_ptr<BindingFamily> (*make)(ScriptBindings& bindings);
+    // Makes the family with what its constructor takes: the bindings, and the frame's calls for a
+    // family that asks them.
+    std::unique_ptr<BindingFamily> (*make)(ScriptBindings& bindings, FrameCalls& frame);
 };
 
 std::span<const BindingFamilyRow> bindingFamilyRows();

@@ -10,12 +10,20 @@
 // object. So what a page's script sees (the names `in` the window, what they hold, the
 // prototypes' properties and their order) is the same whenever the family is installed.
 //
-// A family keeps the ScriptBindings it is made with and reaches the page only through it
-// (ScriptBindings::host()); it never holds the page's objects beyond a call.
+// A family is given only what it uses. Its constructor takes the ScriptBindings (the wrappers,
+// events and definition helpers, and through host() what the bindings ask of the page: its
+// document, settings, addresses, console, markup, geometry and timers, ScriptHost) and, when it
+// asks the page's frame anything (whether the page is shown, a repaint, leave to play, a scroll,
+// the session's history or sessionStorage, requests), the page's FrameCalls as well:
+// `Family(ScriptBindings&, FrameCalls&)`, which its row passes to such a constructor alone. No
+// family holds the page, its client or its layout: what more a family needs of them is one more
+// method of ScriptHost or FrameCalls that asks just that. It never holds the page's objects
+// beyond a call.
 //
 // Adding a family:
 //   1. A class deriving from BindingFamily in detail/<Family>.h and <Family>.cpp (added to nothing
-//      else: the folder's sources are globbed), whose install() defines its properties. Method
+//      else: the folder's sources are globbed), made with `(ScriptBindings&)` or
+//      `(ScriptBindings&, FrameCalls&)`, whose install() defines its properties. Method
 //      and accessor bodies longer than a few lines are named functions, not lambdas, listed in
 //      tables at namespace scope (ScriptBindings::MethodOf, AccessorOf, or MemberMethodOf for the
 //      family's own member functions) that install() hands to ScriptBindings::methods.

@@ -43,11 +43,12 @@ namespace WebKit {
 
 class Element;
 class Node;
+class FrameCalls;
 class ScriptBindings;
 
 class CanvasElements final : public BindingFamily {
 public:
-    explicit CanvasElements(ScriptBindings& bindings);
+    CanvasElements(ScriptBindings& bindings, FrameCalls& frame);
     ~CanvasElements();
     void install() override;
 
@@ -146,6 +147,7 @@ private:
     void refused(CoreGraphics::Canvas2D::Refusal why);
 
     ScriptBindings& m_bindings;
+    FrameCalls& m_frame;
     std::unordered_map<const Node*, Canvas> m_canvases;
     size_t m_pruneAt = 64;
     std::unordered_map<uint32_t, Paint> m_paints;

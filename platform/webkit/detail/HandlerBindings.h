@@ -8,6 +8,8 @@
 
 #include "platform/webkit/detail/BindingFamily.h"
 
+#include "duktape.h"
+
 namespace WebKit {
 
 class ScriptBindings;
@@ -18,6 +20,9 @@ public:
     void install() override;
 
 private:
+    duk_ret_t get(duk_context* c);
+    duk_ret_t set(duk_context* c);
+
     ScriptBindings& m_bindings;
 };
 

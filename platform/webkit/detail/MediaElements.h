@@ -25,6 +25,7 @@ namespace WebKit {
 
 class Element;
 class Node;
+class FrameCalls;
 class ScriptBindings;
 
 class MediaElements final : public BindingFamily {
@@ -32,7 +33,7 @@ public:
     // Playing elements tell their time this often.
     static constexpr double TimeUpdateInterval = 0.25;
 
-    explicit MediaElements(ScriptBindings& bindings);
+    MediaElements(ScriptBindings& bindings, FrameCalls& frame);
     ~MediaElements();
     void install() override;
 
@@ -58,6 +59,7 @@ private:
     void forgetAll();
 
     ScriptBindings& m_bindings;
+    FrameCalls& m_frame;
     int m_timer;
     bool m_armed = false;
     double m_armedFor = 0; // when the armed timer is due, on the monotonic clock

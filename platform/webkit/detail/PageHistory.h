@@ -14,11 +14,12 @@
 
 namespace WebKit {
 
+class FrameCalls;
 class ScriptBindings;
 
 class PageHistory final : public BindingFamily {
 public:
-    explicit PageHistory(ScriptBindings& bindings);
+    PageHistory(ScriptBindings& bindings, FrameCalls& frame);
     void install() override;
     // The frame moved the page to an entry of its own whose state is `stateJSON` ("" for none).
     void historyMoved(const std::string& stateJSON) override;
@@ -31,6 +32,7 @@ private:
     void go(int offset);
 
     ScriptBindings& m_bindings;
+    FrameCalls& m_frame;
     int m_timer;     // the page's timer that makes the moves asked for
     int m_moves = 0; // the moves asked for since it last ran
     bool m_reload = false;

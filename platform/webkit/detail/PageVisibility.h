@@ -7,15 +7,17 @@
 
 namespace WebKit {
 
+class FrameCalls;
 class ScriptBindings;
 
 class PageVisibility final : public BindingFamily {
 public:
-    explicit PageVisibility(ScriptBindings& bindings) : m_bindings(bindings) {}
+    PageVisibility(ScriptBindings& bindings, FrameCalls& frame) : m_bindings(bindings), m_frame(frame) {}
     void install() override;
 
 private:
     ScriptBindings& m_bindings;
+    FrameCalls& m_frame;
 };
 
 } // namespace WebKit

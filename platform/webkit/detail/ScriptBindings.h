@@ -26,6 +26,7 @@
 #include "platform/webkit/HtmlParser.h"
 #include "platform/webkit/ScriptHeap.h"
 #include "platform/webkit/detail/BindingFamily.h"
+#include "platform/webkit/detail/FrameCalls.h"
 
 #include <cstdint>
 #include <functional>
@@ -56,7 +57,8 @@ class WindowProxies;
 
 class ScriptBindings {
 public:
-    ScriptBindings(ScriptHeap& heap, ScriptHost& host);
+    // `frame` is for the families that ask the page's frame (FrameCalls), and for them alone.
+    ScriptBindings(ScriptHeap& heap, ScriptHost& host, FrameCalls frame);
     ~ScriptBindings();
     ScriptBindings(const ScriptBindings&) = delete;
     ScriptBindings& operator=(const ScriptBindings&) = delete;
@@ -328,6 +330,7 @@ private:
 
     ScriptHeap& m_heap;
     ScriptHost& m_host;
+    FrameCalls m_frame;
     duk_context* m_context;
     // Documents script made; declared before the wrappers, which go first.
     std::vector<std::shared_ptr<Document>> m_documents;

@@ -1,7 +1,8 @@
 // What a page's script bindings ask of the page they run in: its document and settings, the
 // address rules, everything that leaves the page (navigations, console lines), the markup
 // services behind innerHTML, document.write and the selectors, the layout's boxes and the
-// timers on the main run loop. The page implements it; the bindings never reach further.
+// timers on the main run loop. The page implements it; the bindings never reach further (what
+// some families ask of the page's frame is FrameCalls).
 #pragma once
 
 #include "platform/graphics/Geometry.h"
@@ -20,7 +21,6 @@ class Image;
 namespace WebKit {
 
 class DocumentFragment;
-class Layout;
 class Node;
 class WindowProxies;
 
@@ -30,11 +30,6 @@ public:
 
     virtual Document& document() = 0;
     virtual const PageSettings& settings() const = 0;
-    // The page and its client, for what the bindings hand to the page's frame as the page asks
-    // (whether it is shown, its scrolling, its history, its media's playing, its requests and
-    // session storage).
-    virtual Page& page() = 0;
-    virtual PageClient& client() = 0;
 
     // `url` made absolute against the document's address, with what an address may not hold
     // escaped as a browser does; nothing when it still is no URL.
@@ -73,8 +68,10 @@ public:
     // Elements under `root` (not `root` itself) matching `selectors`, in document order;
     // `all` false stops at the first.
     virtual std::vector<Element*> select(const Node& root, std::string_view selectors, bool all) = 0;
-    // The page's layout at the viewport's width, made again when the document changed.
-    virtual const Layout& layout() = 0;
+    // From the layout at the viewport's width (made again when the document changed): the element
+    // at a point of the document (hit testing), null for none; the size of what is laid out.
+    virtual Element* elementAt(CoreGraphics::Point point) = 0;
+    virtual CoreGraphics::Size contentSize() = 0;
     // The element's box from the layout at the viewport's width.
     virtual std::optional<CoreGraphics::Rect> frameOf(const Element& element) = 0;
     // Its padding box, none for an element that is laid out inline or takes no room.

@@ -8,15 +8,17 @@
 
 namespace WebKit {
 
+class FrameCalls;
 class ScriptBindings;
 
 class ScrollBindings final : public BindingFamily {
 public:
-    explicit ScrollBindings(ScriptBindings& bindings) : m_bindings(bindings) {}
+    ScrollBindings(ScriptBindings& bindings, FrameCalls& frame) : m_bindings(bindings), m_frame(frame) {}
     void install() override;
 
 private:
     ScriptBindings& m_bindings;
+    FrameCalls& m_frame;
 };
 
 } // namespace WebKit

@@ -20,13 +20,14 @@
 
 namespace WebKit {
 
+class FrameCalls;
 class ScriptBindings;
 class ScriptHost;
 class SessionStorage;
 
 class StorageBindings final : public BindingFamily, private StorageArea::Listener {
 public:
-    explicit StorageBindings(ScriptBindings& bindings);
+    StorageBindings(ScriptBindings& bindings, FrameCalls& frame);
     ~StorageBindings() override;
     void install() override;
 
@@ -54,6 +55,7 @@ private:
     void storageAreaChanged(StorageArea& area, const StorageArea::Change& change) override;
 
     ScriptBindings& m_bindings;
+    FrameCalls& m_frame;
     ScriptHeap& m_heap;
     ScriptHost& m_host;
     duk_context* m_context;

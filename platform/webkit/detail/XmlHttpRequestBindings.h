@@ -39,13 +39,14 @@ class Timer;
 
 namespace WebKit {
 
+class FrameCalls;
 class ScriptBindings;
 class ScriptHost;
 struct LoadedResource;
 
 class XmlHttpRequestBindings final : public BindingFamily {
 public:
-    explicit XmlHttpRequestBindings(ScriptBindings& bindings);
+    XmlHttpRequestBindings(ScriptBindings& bindings, FrameCalls& frame);
     ~XmlHttpRequestBindings();
     void install() override;
 
@@ -120,6 +121,7 @@ private:
     void later(std::function<void()> work);
 
     ScriptBindings& m_bindings;
+    FrameCalls& m_frame;
     ScriptHeap& m_heap;
     ScriptHost& m_host;
     duk_context* m_context;

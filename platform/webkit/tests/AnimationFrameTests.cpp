@@ -8,6 +8,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/webkit/Document.h"
 #include "platform/webkit/Element.h"
+#include "platform/webkit/tests/TestPageClient.h"
 #include "testing/LogCapture.h"
 #include "testing/ManualClock.h"
 
@@ -24,25 +25,9 @@ namespace {
 constexpr const char* FramesPageURL = "http://127.0.0.1:8080/ads/frames.html";
 
 // A client whose page is shown while `shown` says so, serving fetches from a map on a later turn.
-struct FrameClockClient : PageClient {
+struct FrameClockClient : TestPageClient {
     bool shown = true;
-    std::map<std::string, std::string> resources;
-    std::vector<std::string> console;
-
-    void pageRequestsNavigation(Page&, const std::string&, NavigationType, bool, bool) override {}
-    void pageRequestsFrameLoad(Page&, Element&, const std::string&) override {}
-    void pageFetches(Page&, const std::string& url,
-                     std::function<void(std::optional<std::string>)> done) override
-    {
-        auto it = resources.find(url);
-        auto body = it == resources.end() ? std::nullopt : std::optional<std::string>(it->second);
-        Dispatch::Queue::main().async([done = std::move(done), body] { done(body); });
-    }
     bool pageIsShown(Page&) override { return shown; }
-    void pageConsoleMessage(Page&, std::string_view level, std::string_view text) override
-    {
-        console.push_back(std::string(level) + ": " + std::string(text));
-    }
 };
 
 PageSettings framesSettings()

@@ -4,6 +4,7 @@
 // has reached none list the same window names in the same order, answer `in` and typeof alike,
 // and give their elements the same properties in the same order.
 #include "platform/webkit/Page.h"
+#include "platform/webkit/tests/TestPageClient.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,7 @@ using namespace WebKit;
 
 namespace {
 
-struct QuietClient : PageClient {
-    void pageRequestsNavigation(Page&, const std::string&, NavigationType, bool, bool) override {}
-    void pageRequestsFrameLoad(Page&, Element&, const std::string&) override {}
-    void pageFetches(Page&, const std::string&, std::function<void(std::optional<std::string>)> done) override
-    {
-        done(std::nullopt);
-    }
-};
+using QuietClient = TestPageClient;
 
 // What a page's script can see of the window and of elements of each kind, without touching a
 // family through anything but the window's names and the elements it makes.

@@ -6,6 +6,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Image.h"
+#include "platform/webkit/tests/TestPageClient.h"
 #include "testing/ManualClock.h"
 
 #include <gtest/gtest.h>
@@ -20,24 +21,7 @@ using namespace WebKit;
 
 namespace {
 
-struct EaselClient : PageClient {
-    std::map<std::string, std::string> resources;
-    std::vector<std::string> console;
-
-    void pageRequestsNavigation(Page&, const std::string&, NavigationType, bool, bool) override {}
-    void pageRequestsFrameLoad(Page&, Element&, const std::string&) override {}
-    void pageFetches(Page&, const std::string& url,
-                     std::function<void(std::optional<std::string>)> done) override
-    {
-        auto it = resources.find(url);
-        auto body = it == resources.end() ? std::nullopt : std::optional<std::string>(it->second);
-        Dispatch::Queue::main().async([done = std::move(done), body] { done(body); });
-    }
-    void pageConsoleMessage(Page&, std::string_view level, std::string_view text) override
-    {
-        console.push_back(std::string(level) + ": " + std::string(text));
-    }
-};
+using EaselClient = TestPageClient;
 
 } // namespace
 

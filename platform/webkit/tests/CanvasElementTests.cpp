@@ -9,6 +9,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Image.h"
 #include "platform/webkit/FrameTreeBudget.h"
+#include "platform/webkit/tests/TestPageClient.h"
 #include "testing/LogCapture.h"
 #include "testing/ManualClock.h"
 
@@ -25,19 +26,7 @@ namespace {
 constexpr const char* CanvasPageURL = "http://127.0.0.1:8080/ads/canvas.html";
 
 // A client serving fetches from a map on a later turn.
-struct MapClient : PageClient {
-    std::map<std::string, std::string> resources;
-
-    void pageRequestsNavigation(Page&, const std::string&, NavigationType, bool, bool) override {}
-    void pageRequestsFrameLoad(Page&, Element&, const std::string&) override {}
-    void pageFetches(Page&, const std::string& url,
-                     std::function<void(std::optional<std::string>)> done) override
-    {
-        auto it = resources.find(url);
-        auto body = it == resources.end() ? std::nullopt : std::optional<std::string>(it->second);
-        Dispatch::Queue::main().async([done = std::move(done), body] { done(body); });
-    }
-};
+using MapClient = TestPageClient;
 
 // A picture of one colour (premultiplied 0xAARRGGBB) as PNG bytes.
 std::string pngOf(int width, int height, uint32_t color)

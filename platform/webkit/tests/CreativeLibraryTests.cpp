@@ -8,6 +8,7 @@
 #include "platform/webkit/Document.h"
 #include "platform/webkit/Page.h"
 #include "platform/webkit/Selector.h"
+#include "platform/webkit/tests/TestPageClient.h"
 #include "testing/Creatives.h"
 #include "testing/ManualClock.h"
 
@@ -21,24 +22,11 @@ namespace {
 constexpr const char* CreativePageURL = "http://127.0.0.1:8080/ads/creative.html";
 constexpr const char* CreativeLibraryURL = "http://127.0.0.1:8080/ads/library.js";
 
-struct CreativeClient : PageClient {
-    std::string library;
+struct CreativeClient : TestPageClient {
     std::vector<std::string> navigations;
-    std::vector<std::string> console;
     void pageRequestsNavigation(Page&, const std::string& url, NavigationType, bool, bool) override
     {
         navigations.push_back(url);
-    }
-    void pageRequestsFrameLoad(Page&, Element&, const std::string&) override {}
-    void pageFetches(Page&, const std::string& url,
-                     std::function<void(std::optional<std::string>)> done) override
-    {
-        auto body = url == CreativeLibraryURL ? std::optional<std::string>(library) : std::nullopt;
-        Dispatch::Queue::main().async([done = std::move(done), body] { done(body); });
-    }
-    void pageConsoleMessage(Page&, std::string_view level, std::string_view text) override
-    {
-        console.push_back(std::string(level) + ": " + std::string(text));
     }
 };
 
@@ -59,8 +47,8 @@ TEST_P(CreativeLibraryTest, ACreativeRunsToItsEndAndATapReachesItsHandler)
     Library library = GetParam();
     Testing::ManualClock clock;
     CreativeClient client;
-    client.library = Testing::Creatives::script(library);
-    ASSERT_FALSE(client.library.empty());
+    client.resources[CreativeLibraryURL] = Testing::Creatives::script(library);
+    ASSERT_FALSE(client.resources[CreativeLibraryURL].empty());
     PageSettings settings;
     settings.userAgent =
         "Mozilla/5.0 (iPhone; CPU iPhone OS 6_1 like Mac OS X) AppleWebKit/536.26 (KHTML, like "

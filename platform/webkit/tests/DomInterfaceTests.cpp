@@ -7,6 +7,7 @@
 #include "platform/webkit/Document.h"
 #include "platform/webkit/Page.h"
 #include "platform/webkit/PageTurn.h"
+#include "platform/webkit/tests/TestPageClient.h"
 #include "testing/LogCapture.h"
 #include "testing/ManualClock.h"
 
@@ -20,20 +21,13 @@ namespace {
 
 constexpr const char* DomPageURL = "http://127.0.0.1:8080/ads/page.html";
 
-struct DomClient : PageClient {
+struct DomClient : TestPageClient {
     std::vector<std::string> fetched;
-    std::vector<std::string> console;
-    void pageRequestsNavigation(Page&, const std::string&, NavigationType, bool, bool) override {}
-    void pageRequestsFrameLoad(Page&, Element&, const std::string&) override {}
-    void pageFetches(Page&, const std::string& url,
+    void pageFetches(Page& page, const std::string& url,
                      std::function<void(std::optional<std::string>)> done) override
     {
         fetched.push_back(url);
-        done(std::nullopt);
-    }
-    void pageConsoleMessage(Page&, std::string_view level, std::string_view text) override
-    {
-        console.push_back(std::string(level) + ": " + std::string(text));
+        TestPageClient::pageFetches(page, url, std::move(done));
     }
 };
 

@@ -12,6 +12,7 @@
 #include "platform/foundation/String.h"
 #include "platform/webkit/Document.h"
 #include "platform/webkit/ScriptLiteral.h"
+#include "platform/webkit/tests/TestPageClient.h"
 #include "testing/ManualClock.h"
 
 #include <gtest/gtest.h>
@@ -20,14 +21,7 @@ using namespace WebKit;
 
 namespace {
 
-struct ProbeClient : PageClient {
-    void pageRequestsNavigation(Page&, const std::string&, NavigationType, bool, bool) override {}
-    void pageRequestsFrameLoad(Page&, Element&, const std::string&) override {}
-    void pageFetches(Page&, const std::string&, std::function<void(std::optional<std::string>)> done) override
-    {
-        done(std::nullopt);
-    }
-};
+using ProbeClient = TestPageClient;
 
 struct ProbeRow {
     const char* expression;

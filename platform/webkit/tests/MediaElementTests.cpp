@@ -5,6 +5,7 @@
 #include "platform/webkit/Page.h"
 
 #include "platform/webkit/Document.h"
+#include "platform/webkit/tests/TestPageClient.h"
 #include "testing/LogCapture.h"
 #include "testing/ManualClock.h"
 
@@ -14,14 +15,8 @@ using namespace WebKit;
 
 namespace {
 
-struct MediaClient : PageClient {
+struct MediaClient : TestPageClient {
     bool mayPlay = true;
-    void pageRequestsNavigation(Page&, const std::string&, NavigationType, bool, bool) override {}
-    void pageRequestsFrameLoad(Page&, Element&, const std::string&) override {}
-    void pageFetches(Page&, const std::string&, std::function<void(std::optional<std::string>)> done) override
-    {
-        done(std::nullopt);
-    }
     bool pageMayPlayMedia(Page&) override { return mayPlay; }
 };
 

@@ -4,6 +4,7 @@
 #include "platform/webkit/Page.h"
 
 #include "platform/webkit/Document.h"
+#include "platform/webkit/tests/TestPageClient.h"
 #include "testing/ManualClock.h"
 
 #include <gtest/gtest.h>
@@ -12,14 +13,7 @@ using namespace WebKit;
 
 namespace {
 
-struct QueriesClient : PageClient {
-    void pageRequestsNavigation(Page&, const std::string&, NavigationType, bool, bool) override {}
-    void pageRequestsFrameLoad(Page&, Element&, const std::string&) override {}
-    void pageFetches(Page&, const std::string&, std::function<void(std::optional<std::string>)> done) override
-    {
-        done(std::nullopt);
-    }
-};
+using QueriesClient = TestPageClient;
 
 } // namespace
 

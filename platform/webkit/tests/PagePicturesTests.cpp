@@ -10,6 +10,7 @@
 #include "platform/webkit/Document.h"
 #include "platform/webkit/FrameTreeBudget.h"
 #include "platform/webkit/Layout.h"
+#include "platform/webkit/tests/TestPageClient.h"
 #include "testing/HostileImages.h"
 #include "testing/MemoryPeak.h"
 #include "testing/PhoneCarousel.h"
@@ -32,20 +33,9 @@ constexpr const char* Base = "http://127.0.0.1:8080/ad/";
 constexpr size_t ShownSlide = 640 * 960 * 4;
 
 // Serves pictures from a map, each answer on a later turn; counts the displays asked for.
-struct PictureClient : PageClient {
-    std::map<std::string, std::string> resources;
+struct PictureClient : TestPageClient {
     int finished = 0;
     int displays = 0;
-
-    void pageRequestsNavigation(Page&, const std::string&, NavigationType, bool, bool) override {}
-    void pageRequestsFrameLoad(Page&, Element&, const std::string&) override {}
-    void pageFetches(Page&, const std::string& url,
-                     std::function<void(std::optional<std::string>)> done) override
-    {
-        auto it = resources.find(url);
-        auto body = it == resources.end() ? std::nullopt : std::optional<std::string>(it->second);
-        Dispatch::Queue::main().async([done = std::move(done), body] { done(body); });
-    }
     void pageDidFinishLoad(Page&) override { ++finished; }
     void pageNeedsDisplay(Page&) override { ++displays; }
 };

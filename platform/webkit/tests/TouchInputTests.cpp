@@ -5,6 +5,7 @@
 
 #include "platform/webkit/Document.h"
 #include "platform/webkit/Element.h"
+#include "platform/webkit/tests/TestPageClient.h"
 #include "testing/ManualClock.h"
 
 #include <gtest/gtest.h>
@@ -13,14 +14,7 @@ using namespace WebKit;
 
 namespace {
 
-struct TouchClient : PageClient {
-    void pageRequestsNavigation(Page&, const std::string&, NavigationType, bool, bool) override {}
-    void pageRequestsFrameLoad(Page&, Element&, const std::string&) override {}
-    void pageFetches(Page&, const std::string&, std::function<void(std::optional<std::string>)> done) override
-    {
-        done(std::nullopt);
-    }
-};
+using TouchClient = TestPageClient;
 
 } // namespace
 
