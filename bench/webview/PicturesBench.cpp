@@ -15,13 +15,10 @@
 //   BENCH webview_pictures_huge ours=<ms> libpng_rows=<ms> ratio=<ours/baseline> unit=ms
 //         peak_rss_mb=<ours> baseline_peak_mb=<n> ratio_min=<r> ratio_max=<r>
 #include "bench/common/BenchSupport.h"
+#include "bench/webview/ShownPage.h"
 
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Context.h"
 #include "platform/graphics/Image.h"
-#include "platform/webkit/FrameTreeBudget.h"
-#include "platform/webkit/Page.h"
 #include "testing/HostileImages.h"
 #include "testing/PhoneCarousel.h"
 
@@ -37,69 +34,8 @@
 
 namespace {
 
-constexpr const char* Base = "http://127.0.0.1/ad/";
-
-// Serves pictures from memory, each answer on a later turn.
-class Client final : public WebKit::PageClient {
-public:
-    std::map<std::string, std::string> resources;
-    bool finished = false;
-    int displays = 0;
-    void pageRequestsNavigation(WebKit::Page&, const std::string&, WebKit::NavigationType, bool,
-                                bool) override
-    {
-    }
-    void pageRequestsFrameLoad(WebKit::Page&, WebKit::Element&, const std::string&) override {}
-    void pageFetches(WebKit::Page&, const std::string& url,
-                     std::function<void(std::optional<std::string>)> done) override
-    {
-        auto it = resources.find(url);
-        auto body = it == resources.end() ? std::nullopt : std::optional<std::string>(it->second);
-        Dispatch::Queue::main().async([done = std::move(done), body] { done(body); });
-    }
-    void pageDidFinishLoad(WebKit::Page&) override { finished = true; }
-    void pageNeedsDisplay(WebKit::Page&) override { ++displays; }
-};
-
-// A page of a frame tree showing `html`, loaded; each paint at the phone's 320 x 480, scale 2.
-class ShownPage {
-public:
-    ShownPage(const std::map<std::string, std::string>& resources, const std::string& html)
-    {
-        m_client.resources = resources;
-        WebKit::PageSettings settings;
-        settings.viewport = {320, 480};
-        settings.devicePixelRatio = 2;
-        WebKit::FrameTreeBudget::Tree tree;
-        tree.stop = [this](const std::string& reason) { m_stopped = reason; };
-        tree.memory = [this] { return m_page ? m_page->memoryBytes() : 0; };
-        m_budget = std::make_shared<WebKit::FrameTreeBudget>(settings.limits.tree, std::move(tree));
-        m_page = std::make_unique<WebKit::Page>(m_client, settings, m_budget);
-        m_page->load(html, std::string(Base) + "page.html");
-        Foundation::RunLoop::main().runUntil([&] { return m_client.finished; });
-    }
-    WebKit::Page& page() { return *m_page; }
-    CoreGraphics::Image paint()
-    {
-        auto context = CoreGraphics::Context::create({320, 480}, 2);
-        m_page->paint(*context);
-        return context->bitmapImage();
-    }
-    // Runs the main loop until the page asked for another paint, if it will.
-    void awaitDisplay(int before)
-    {
-        Foundation::RunLoop::main().runUntil([&] { return m_client.displays > before; },
-                                             std::chrono::seconds(5));
-    }
-    int displays() const { return m_client.displays; }
-    const std::string& stopped() const { return m_stopped; }
-
-private:
-    Client m_client;
-    std::string m_stopped;
-    std::shared_ptr<WebKit::FrameTreeBudget> m_budget;
-    std::unique_ptr<WebKit::Page> m_page;
-};
+using BenchPages::Base;
+using BenchPages::ShownPage;
 
 void check(bool good, const char* what)
 {

@@ -1,6 +1,7 @@
 #include "demo/hvx/AdServer.h"
 
 #include "demo/hvx/BannerCreatives.h"
+#include "demo/hvx/CreativePictures.h"
 #include "demo/hvx/MediationAnswers.h"
 #include "demo/hvx/MraidPages.h"
 #include "demo/hvx/SearchPages.h"
@@ -172,6 +173,7 @@ void AdServer::registerRoutes(httplib::Server& server, bool overTLS)
 {
     SearchPages::registerRoutes(server, overTLS, *this);
     registerMraidRoutes(*this, server, overTLS);
+    registerCreativePictures(*this, server, overTLS);
     registerLandingPages(server, overTLS);
     MediationAnswers::registerRoutes(server, *this, overTLS);
     if (overTLS) {

@@ -10,6 +10,7 @@
 //   GET  /mads/track/...   trackers: 204; "/mads/track/store" redirects to an "itms-apps:" URL
 //   POST /s/reportAd       the bad-ad report (JSON), kept
 //   GET  /mraid/v1/...     the MRAID scripts and an MRAID creative (MraidPages)
+//   GET  /mads/static/pictures/<name>.svg   a creative's SVG picture (CreativePictures)
 //
 // Every request is kept as an Exchange (what a test reads back) and logged as one line
 // ("hvx: GET /mads/gma slot "banner" request 1: 200, 312 bytes over TLS"). The ad request's

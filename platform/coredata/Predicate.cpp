@@ -178,24 +178,13 @@ bool evaluateNode(const Predicate::Node& node, const Value& object)
 
 // ---- predicateFormat
 
-std::string quoted(const std::string& text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 std::string constantFormat(const Value& v)
 {
     switch (v.type()) {
     case Value::Type::Null:
         return "nil";
     case Value::Type::String:
-        return quoted(v.string());
+        return Foundation::quoted(v.string());
     case Value::Type::Date:
         return Foundation::format("CAST(%f, \"NSDate\")", v.date().timeIntervalSinceReferenceDate());
     case Value::Type::Array: {

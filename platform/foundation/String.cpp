@@ -779,6 +779,17 @@ constexpr std::string_view kLegalURLCharacters = "!$&'()*+,-./:;=?@_~#";
 
 } // namespace
 
+std::string quoted(std::string_view text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
 namespace {
 
 // The character reference both HTML and XML write for a character of their markup, or null.

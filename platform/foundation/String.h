@@ -118,6 +118,10 @@ enum class XMLPlace { Text, Attribute };
 std::string escapingXML(std::string_view text, XMLPlace place);
 void appendEscapingXML(std::string& out, std::string_view text, XMLPlace place);
 
+// The text in double quotes, each '"' and '\' in it after a backslash, as HTTP quoted strings,
+// predicate formats and CSS strings write it: `say "hi"` becomes `"say \"hi\""`.
+std::string quoted(std::string_view text);
+
 // The text as a terminal may be shown it: UTF-8 characters stay as they are, but control
 // characters (C0, DEL and C1) and bytes that are not UTF-8 are written as "\xNN" escapes of their
 // bytes ("\x1b", "\xff"), so text from outside (a script's line, a name) echoed to a terminal

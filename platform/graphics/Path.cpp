@@ -272,4 +272,74 @@ Rect Path::boundingBox() const
     return box;
 }
 
+namespace {
+
+// The parameters in (0, 1) at which a + b t + c t² has a root: where a curve turns along one axis.
+std::vector<Float> turningPoints(Float a, Float b, Float c)
+{
+    std::vector<Float> roots;
+    auto keep = [&](Float t) {
+        if (t > 0 && t < 1)
+            roots.push_back(t);
+    };
+    if (std::fabs(c) < 1e-12) {
+        if (std::fabs(b) > 1e-12)
+            keep(-a / b);
+        return roots;
+    }
+    Float discriminant = b * b - 4 * c * a;
+    if (discriminant < 0)
+        return roots;
+    Float root = std::sqrt(discriminant);
+    keep((-b + root) / (2 * c));
+    keep((-b - root) / (2 * c));
+    return roots;
+}
+
+// The box of a cubic curve (a quadratic one is raised to a cubic first).
+Rect curveBox(Point p0, Point p1, Point p2, Point p3)
+{
+    Rect box = Rect{p0, Size{}}.unionWith(Rect{p3, Size{}});
+    auto at = [&](Float t) {
+        Float u = 1 - t;
+        return p0 * (u * u * u) + p1 * (3 * u * u * t) + p2 * (3 * u * t * t) + p3 * (t * t * t);
+    };
+    // The derivative over 3 is d0 + 2 (d1 - d0) t + (d0 - 2 d1 + d2) t², each d a side of the hull.
+    Point d0 = p1 - p0, d1 = p2 - p1, d2 = p3 - p2;
+    for (Float t : turningPoints(d0.x, 2 * (d1.x - d0.x), d0.x - 2 * d1.x + d2.x))
+        box = box.unionWith(Rect{at(t), Size{}});
+    for (Float t : turningPoints(d0.y, 2 * (d1.y - d0.y), d0.y - 2 * d1.y + d2.y))
+        box = box.unionWith(Rect{at(t), Size{}});
+    return box;
+}
+
+} // namespace
+
+Rect Path::pathBoundingBox() const
+{
+    Rect box = Rect::null();
+    Point current;
+    for (const Element& e : m_elements) {
+        switch (e.type) {
+        case ElementType::MoveToPoint:
+        case ElementType::AddLineToPoint:
+            box = box.unionWith(Rect{e.points[0], Size{}});
+            current = e.points[0];
+            break;
+        case ElementType::AddQuadCurveToPoint:
+            box = box.unionWith(curveBox(current, current + (e.points[0] - current) * (2.0 / 3),
+                                         e.points[1] + (e.points[0] - e.points[1]) * (2.0 / 3), e.points[1]));
+            current = e.points[1];
+            break;
+        case ElementType::AddCurveToPoint:
+            box = box.unionWith(curveBox(current, e.points[0], e.points[1], e.points[2]));
+            current = e.points[2];
+            break;
+        case ElementType::CloseSubpath:
+            break;
+        }
+    }
+    return box;
+}
+
 } // namespace CoreGraphics

@@ -80,6 +80,9 @@ public:
     Point currentPoint() const { return m_current; }
     // The box of every point, control points included; the null rectangle for an empty path.
     Rect boundingBox() const;
+    // The box of the path itself (CGPathGetPathBoundingBox): of its points and of how far its
+    // curves reach, their control points not included; the null rectangle for an empty path.
+    Rect pathBoundingBox() const;
     const std::vector<Element>& elements() const { return m_elements; }
 
     friend bool operator==(const Path& a, const Path& b) { return a.m_elements == b.m_elements; }

@@ -1,18 +1,10 @@
 #include "platform/graphics/SvgDocument.h"
 
-#include "platform/foundation/ProcessorWait.h"
 #include "platform/graphics/EncodedImage.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
-#include <functional>
-#include <mutex>
-#include <system_error>
-#include <thread>
-
 #include <vector>
 
 #include <cairo.h>
@@ -22,79 +14,9 @@ namespace CoreGraphics {
 
 namespace {
 
-// Documents that ran past their time and still run on their thread.
-std::atomic<int> s_runaways{0};
-
-template <class T> struct Bounded {
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-    bool abandoned = false;
-    std::optional<T> result;
-    pid_t thread = 0;                                   // the work's thread, once it runs
-    std::chrono::steady_clock::time_point runningBegan; // on that thread's running clock
-};
-
-// `work` on a thread of its own, waited for until it has run SvgDocument::TimeLimit, or
-// SvgDocument::WaitLimit has passed; nothing when it ran past either (it then finishes unseen) or could not
-// start, with `refusal` saying why. Its running time (the time passed less its wait for a processor), not the
-// time passed, is what a document costs: on a busy machine an honest one waits for a processor, and is not
-// refused for that.
-template <class T> std::optional<T> runBounded(std::function<T()> work, std::string& refusal)
-{
-    if (s_runaways.load() >= SvgDocument::MaximumRunaways) {
-        refusal = "SVG documents that took too long are still being drawn";
-        return std::nullopt;
-    }
-    auto state = std::make_shared<Bounded<T>>();
-    try {
-        std::thread thread([state, work = std::move(work)] {
-            {
-                std::lock_guard lock(state->mutex);
-                state->thread = Foundation::currentThreadId();
-                state->runningBegan = Foundation::runningNow();
-            }
-            T result = work();
-            std::lock_guard lock(state->mutex);
-            state->result = std::move(result);
-            state->done = true;
-            if (state->abandoned)
-                --s_runaways;
-            state->finished.notify_one();
-        });
-        thread.detach();
-    } catch (const std::system_error&) {
-        refusal = "no thread could be started to draw it";
-        return std::nullopt;
-    }
-    const auto began = std::chrono::steady_clock::now();
-    std::unique_lock lock(state->mutex);
-    // The thread is there until it is done (it says so before it ends), so its clock reads.
-    while (!state->finished.wait_for(lock, std::chrono::milliseconds(5), [&] { return state->done; })) {
-        const auto waited = std::chrono::steady_clock::now() - began;
-        const auto spent =
-            state->thread ? Foundation::runningNowOf(state->thread) - state->runningBegan : waited;
-        const bool tooLong = spent > SvgDocument::TimeLimit;
-        const bool waitedEnough = waited >= SvgDocument::WaitLimit;
-        if (!tooLong && !waitedEnough)
-            continue;
-        state->abandoned = true;
-        ++s_runaways;
-        char text[96];
-        if (tooLong)
-            std::snprintf(text, sizeof text, "reading or drawing it takes longer than %lld ms",
-                          static_cast<long long>(SvgDocument::TimeLimit.count()));
-        else
-            std::snprintf(text, sizeof text, "reading or drawing it did not end within %lld ms",
-                          static_cast<long long>(SvgDocument::WaitLimit.count()));
-        refusal = text;
-        return std::nullopt;
-    }
-    return std::move(state->result);
-}
-
 // librsvg's handle of the bytes alone: no base file or address, so every reference outside the
-// text is refused, and libxml2's safety limits on (no RSVG_HANDLE_FLAG_UNLIMITED).
+// text is refused, and libxml2's safety limits on (no RSVG_HANDLE_FLAG_UNLIMITED). Used by one
+// thread at a time.
 struct Handle {
     RsvgHandle* handle = nullptr;
     std::string error;
@@ -154,8 +76,17 @@ std::optional<double> pixelsOf(const RsvgLength& length)
     return pixels;
 }
 
+} // namespace
+
+struct SvgDocument::Parsed : Handle {
+    using Handle::Handle;
+};
+
+namespace {
+
+// What reading a text found, on the thread that read it.
 struct Declared {
-    bool read = false;
+    std::shared_ptr<SvgDocument::Parsed> parsed; // none: it did not read
     std::string error;
     std::optional<double> width;
     std::optional<double> height;
@@ -172,48 +103,60 @@ std::string oneLine(std::string text)
 
 } // namespace
 
-SvgDocument::Read SvgDocument::fromBytes(std::string bytes)
+void SvgDocument::read(std::string bytes, const std::shared_ptr<SvgQueue::Line>& line,
+                       std::function<void(Read)> done)
 {
-    Read read;
     if (bytes.size() > MaximumBytes) {
-        read.refusal = "it is larger than " + std::to_string(MaximumBytes >> 20) + " MB";
-        return read;
+        Read refused;
+        refused.refusal = "it is larger than " + std::to_string(MaximumBytes >> 20) + " MB";
+        done(std::move(refused));
+        return;
     }
     auto text = std::make_shared<const std::string>(std::move(bytes));
-    auto declared = runBounded<Declared>(
-        [text] {
-            Declared found;
-            Handle svg(*text);
-            if (!svg.handle) {
-                found.error = svg.error;
-                return found;
+    auto found = std::make_shared<Declared>();
+    SvgQueue::post(
+        line,
+        [text, found] {
+            auto svg = std::make_shared<Parsed>(*text);
+            if (!svg->handle) {
+                found->error = svg->error;
+                return;
             }
-            found.read = true;
             gboolean hasWidth = FALSE, hasHeight = FALSE, hasViewBox = FALSE;
             RsvgLength width{}, height{};
             RsvgRectangle viewBox{};
-            rsvg_handle_get_intrinsic_dimensions(svg.handle, &hasWidth, &width, &hasHeight, &height,
+            rsvg_handle_get_intrinsic_dimensions(svg->handle, &hasWidth, &width, &hasHeight, &height,
                                                  &hasViewBox, &viewBox);
             if (hasWidth)
-                found.width = pixelsOf(width);
+                found->width = pixelsOf(width);
             if (hasHeight)
-                found.height = pixelsOf(height);
+                found->height = pixelsOf(height);
             if (hasViewBox && viewBox.width > 0 && viewBox.height > 0)
-                found.ratio = viewBox.width / viewBox.height;
-            return found;
+                found->ratio = viewBox.width / viewBox.height;
+            found->parsed = std::move(svg);
         },
-        read.refusal);
-    if (!declared)
-        return read;
-    if (!declared->read) {
-        read.refusal = "it does not read as SVG (" + oneLine(declared->error) + ")";
-        return read;
-    }
+        [text, found, done = std::move(done)](const std::string& refusal) {
+            Read read;
+            if (!refusal.empty())
+                read.refusal = refusal;
+            else if (!found->parsed)
+                read.refusal = "it does not read as SVG (" + oneLine(found->error) + ")";
+            else
+                read = sized(text, std::move(found->parsed), found->width, found->height, found->ratio);
+            done(std::move(read));
+        });
+}
+
+SvgDocument::Read SvgDocument::sized(std::shared_ptr<const std::string> text, std::shared_ptr<Parsed> parsed,
+                                     std::optional<double> width, std::optional<double> height,
+                                     std::optional<double> ratio)
+{
+    Read read;
     SvgDocument document(std::move(text));
+    document.m_parsed = std::move(parsed);
+    document.m_parsedBytes = parsedBytesOf(*document.m_bytes);
     // Both sides declared give the ratio; one side takes the other through the viewBox's ratio,
     // or else the default (with no ratio); a viewBox alone gives a ratio and no size.
-    auto width = declared->width, height = declared->height;
-    std::optional<double> ratio = declared->ratio;
     if (width && height)
         ratio = *height > 0 && *width > 0 ? std::optional<double>(*width / *height) : std::nullopt;
     else if (width && ratio)
@@ -240,14 +183,22 @@ SvgDocument::Read SvgDocument::fromBytes(std::string bytes)
     return read;
 }
 
+size_t SvgDocument::parsedBytesOf(std::string_view text)
+{
+    size_t elements = 0;
+    for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1))
+        elements += at + 1 < text.size() && text[at + 1] != '/' && text[at + 1] != '!' && text[at + 1] != '?';
+    return elements * (2u << 10) + 3 * text.size() + (8u << 10);
+}
+
 SvgDocument::PixelSize SvgDocument::drawnSize(int width, int height)
 {
     return Image::fittedWithinLimit(width, height);
 }
 
-SvgDocument::Drawn SvgDocument::drawn(int width, int height, double scale) const
+void SvgDocument::draw(int width, int height, double scale, const std::shared_ptr<SvgQueue::Line>& line,
+                       std::function<void(Drawn)> done) const
 {
-    Drawn drawn;
     const PixelSize size = drawnSize(width, height);
     if (!(scale > 0))
         scale = 1;
@@ -256,14 +207,16 @@ SvgDocument::Drawn SvgDocument::drawn(int width, int height, double scale) const
     struct Made {
         std::vector<uint32_t> pixels;
         std::string error;
+        std::shared_ptr<Parsed> parsed;
     };
-    auto made = runBounded<Made>(
-        [text = m_bytes, size, boxWidth, boxHeight] {
-            Made result;
-            Handle svg(*text);
-            if (!svg.handle) {
-                result.error = svg.error;
-                return result;
+    auto made = std::make_shared<Made>();
+    SvgQueue::post(
+        line,
+        [text = m_bytes, parsed = m_parsed, made, size, boxWidth, boxHeight] {
+            auto svg = parsed ? parsed : std::make_shared<Parsed>(*text);
+            if (!svg->handle) {
+                made->error = svg->error;
+                return;
             }
             std::vector<uint32_t> pixels(size_t(size.width) * size_t(size.height), 0);
             cairo_surface_t* surface = cairo_image_surface_create_for_data(
@@ -273,31 +226,38 @@ SvgDocument::Drawn SvgDocument::drawn(int width, int height, double scale) const
             cairo_scale(cairo, size.width / boxWidth, size.height / boxHeight);
             RsvgRectangle viewport{0, 0, boxWidth, boxHeight};
             GError* failure = nullptr;
-            const bool rendered = rsvg_handle_render_document(svg.handle, cairo, &viewport, &failure);
+            const bool rendered = rsvg_handle_render_document(svg->handle, cairo, &viewport, &failure);
             cairo_destroy(cairo);
             cairo_surface_flush(surface);
             cairo_surface_destroy(surface);
             if (failure) {
-                result.error = failure->message ? failure->message : "";
+                made->error = failure->message ? failure->message : "";
                 g_error_free(failure);
             }
             if (rendered)
-                result.pixels = std::move(pixels);
-            else if (result.error.empty())
-                result.error = "librsvg could not draw it";
-            return result;
+                made->pixels = std::move(pixels);
+            else if (made->error.empty())
+                made->error = "librsvg could not draw it";
+            made->parsed = std::move(svg);
         },
-        drawn.refusal);
-    if (!made)
-        return drawn;
-    if (made->pixels.empty()) {
-        drawn.refusal = "it cannot be drawn (" + oneLine(made->error) + ")";
-        return drawn;
-    }
-    drawn.image = Image::fromPixels(size.width, size.height, std::move(made->pixels), true);
-    if (!drawn.image)
-        drawn.refusal = "its pixels are beyond the limits of a picture";
-    return drawn;
+        [made, size, done = std::move(done)](const std::string& refusal) {
+            Drawn drawn;
+            // Work given up may still be running: what it makes is never read.
+            if (!refusal.empty()) {
+                drawn.refusal = refusal;
+                done(std::move(drawn));
+                return;
+            }
+            drawn.parsed = std::move(made->parsed);
+            if (made->pixels.empty()) {
+                drawn.refusal = "it cannot be drawn (" + oneLine(made->error) + ")";
+            } else {
+                drawn.image = Image::fromPixels(size.width, size.height, std::move(made->pixels), true);
+                if (!drawn.image)
+                    drawn.refusal = "its pixels are beyond the limits of a picture";
+            }
+            done(std::move(drawn));
+        });
 }
 
 } // namespace CoreGraphics

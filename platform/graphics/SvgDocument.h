@@ -6,25 +6,29 @@
 // document is hostile input: it is refused when it is larger than MaximumBytes, when it does not
 // read (libxml2's limits refuse a billion-laughs entity and nesting past 256 levels), when it
 // declares a size beyond what a PNG or JPEG may be, or when reading or drawing it takes longer
-// than TimeLimit of its running time (or WaitLimit in all): librsvg cannot be stopped halfway,
-// so it reads and draws on a thread of its own that the caller waits for that long, and a
-// document that runs past it is left to finish there, unseen (no more than MaximumRunaways at once: past them
-// every document is refused until one has finished).
+// than SvgQueue's time limits. Reading and drawing are done off the main thread, on a line of
+// SvgQueue (one a page), and told on the main thread when done; librsvg's tree of the text, read
+// once, is kept with the document to draw it again at another size until it is let go (it takes
+// some kilobytes for each element: parsedBytes).
 //
-//     auto read = CoreGraphics::SvgDocument::fromBytes(std::move(text));
-//     if (read.document)
-//         auto drawn = read.document->drawn(96, 96, 2); // a 48 x 48 box on a screen of scale 2
-//     else
-//         log(read.refusal);
+//     CoreGraphics::SvgDocument::read(std::move(text), line, [](CoreGraphics::SvgDocument::Read read) {
+//         if (read.document)
+//             read.document->draw(96, 96, 2, line, shown); // a 48 x 48 box on a screen of scale 2
+//         else
+//             log(read.refusal);
+//     });
 #pragma once
 
 #include "platform/graphics/Image.h"
+#include "platform/graphics/SvgQueue.h"
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace CoreGraphics {
 
@@ -33,21 +37,17 @@ public:
     // An SVG picture of a creative (an icon, a logo, a chart) is some kilobytes; past a megabyte
     // is what a hostile document takes to make drawing it cost seconds.
     static constexpr size_t MaximumBytes = 1 << 20;
-    // Reading a document, or drawing it once, may take this much running time (an
-    // honest icon takes a few milliseconds; a large JPEG decodes in some tenths of a second), and
-    // the caller waits for it this long at most (on a machine so busy that the drawing thread has
-    // a quarter of a processor or less, a document this costly is refused all the same).
-    static constexpr std::chrono::milliseconds TimeLimit{250};
-    static constexpr std::chrono::milliseconds WaitLimit{1000};
-    // Documents that ran past their time and are still being read or drawn, unseen.
-    static constexpr int MaximumRunaways = 2;
     // A browser's size for a document that declares none, and for an inline <svg> of no size.
     static constexpr double DefaultWidth = 300;
     static constexpr double DefaultHeight = 150;
 
     struct Read;
-    // The text as an SVG document, or why it is refused (one short sentence).
-    static Read fromBytes(std::string bytes);
+    // librsvg's tree of a document's text.
+    struct Parsed;
+    // Reads the text as an SVG document on `line`: `done` gets it, or why it is refused (one short
+    // sentence), on the main thread (nothing for a line closed meanwhile).
+    static void read(std::string bytes, const std::shared_ptr<SvgQueue::Line>& line,
+                     std::function<void(Read)> done);
 
     // Its own size in CSS pixels: each side the document declares in absolute units, else the
     // other side through its ratio, else the default size; none (0) on both sides for a document
@@ -56,6 +56,15 @@ public:
     // Width over height, from its viewBox (or its declared size); none without either.
     std::optional<double> ratio() const { return m_ratio; }
     size_t byteCount() const { return m_bytes->size(); }
+    // What librsvg's tree of `text` takes, about: some 2 KB for each element and three times the
+    // text (what its attributes keep), and some kilobytes of its own (measured over icons, over
+    // documents of thousands of elements and over one of a path of a hundred thousand points).
+    static size_t parsedBytesOf(std::string_view text);
+    // What the tree the document keeps takes (none kept: 0), and letting it go (the next drawing
+    // reads the text again).
+    size_t parsedBytes() const { return m_parsed ? m_parsedBytes : 0; }
+    size_t parsedBytesOnceRead() const { return m_parsedBytes; }
+    void letGoParsed() { m_parsed.reset(); }
 
     // The largest size within `width` x `height` that drawn() makes: each side at least 1, both
     // scaled down together within Image::MaximumDecodedPixels.
@@ -65,15 +74,26 @@ public:
     struct Drawn {
         std::optional<Image> image;
         std::string refusal; // why there is no image
+        // The tree it was drawn from, to keep (keepParsed) for drawing it again.
+        std::shared_ptr<Parsed> parsed;
     };
     // The whole document fitted into `width` x `height` pixels (drawnSize), `scale` pixels to a
-    // CSS pixel (a document without viewBox or size draws in CSS pixels from the top left).
-    Drawn drawn(int width, int height, double scale) const;
+    // CSS pixel (a document without viewBox or size draws in CSS pixels from the top left), drawn
+    // on `line` from the tree it keeps (or the text read again): `done` gets the pixels, or why
+    // there are none, on the main thread. One drawing of a document at a time.
+    void draw(int width, int height, double scale, const std::shared_ptr<SvgQueue::Line>& line,
+              std::function<void(Drawn)> done) const;
+    void keepParsed(std::shared_ptr<Parsed> parsed) { m_parsed = std::move(parsed); }
 
 private:
     explicit SvgDocument(std::shared_ptr<const std::string> bytes) : m_bytes(std::move(bytes)) {}
+    // The document read, sized by what it declares, or refused for its size.
+    static Read sized(std::shared_ptr<const std::string> text, std::shared_ptr<Parsed> parsed,
+                      std::optional<double> width, std::optional<double> height, std::optional<double> ratio);
 
     std::shared_ptr<const std::string> m_bytes;
+    std::shared_ptr<Parsed> m_parsed;
+    size_t m_parsedBytes = 0; // what its tree takes, when it keeps one
     Size m_natural;
     std::optional<double> m_ratio;
 };

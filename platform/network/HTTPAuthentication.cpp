@@ -178,17 +178,6 @@ ErrorPtr httpStreamError(int code)
     return Error::create(StreamErrorDomainHTTP, code);
 }
 
-std::string quoted(std::string_view text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 Foundation::Data randomBytes(size_t count)
 {
     std::vector<unsigned char> bytes(count);
@@ -519,23 +508,24 @@ std::string HTTPAuthentication::digestLocked(const HTTPMessage& request,
         ha1 = Crypto::md5Hex(ha1 + ":" + nonce + ":" + cnonce);
     const std::string ha2 = Crypto::md5Hex(request.requestMethod() + ":" + uri);
 
-    std::string header = "Digest username=" + quoted(credentials.username) + ", realm=" + quoted(realm) +
-                         ", nonce=" + quoted(nonce) + ", uri=" + quoted(uri);
+    std::string header = "Digest username=" + Foundation::quoted(credentials.username) +
+                         ", realm=" + Foundation::quoted(realm) + ", nonce=" + Foundation::quoted(nonce) +
+                         ", uri=" + Foundation::quoted(uri);
     std::string response;
     if (qopAuth) {
         const std::string nc = Foundation::format("%08x", ++m_nonceCount);
         response = Crypto::md5Hex(ha1 + ":" + nonce + ":" + nc + ":" + cnonce + ":auth:" + ha2);
-        header += ", qop=auth, nc=" + nc + ", cnonce=" + quoted(cnonce);
+        header += ", qop=auth, nc=" + nc + ", cnonce=" + Foundation::quoted(cnonce);
     } else {
         response = Crypto::md5Hex(ha1 + ":" + nonce + ":" + ha2);
         if (sess)
-            header += ", cnonce=" + quoted(cnonce);
+            header += ", cnonce=" + Foundation::quoted(cnonce);
     }
-    header += ", response=" + quoted(response);
+    header += ", response=" + Foundation::quoted(response);
     if (algorithm != m_parameters.end())
         header += ", algorithm=" + algorithm->second;
     if (auto opaque = m_parameters.find("opaque"); opaque != m_parameters.end())
-        header += ", opaque=" + quoted(opaque->second);
+        header += ", opaque=" + Foundation::quoted(opaque->second);
     return header;
 }
 

@@ -213,17 +213,15 @@ void AnimationFrames::forgetAll()
 
 void AnimationFrames::refused()
 {
-    ++m_refusedCount;
-    auto now = std::chrono::steady_clock::now();
-    if (m_reportedRefusal && now - m_lastReport < std::chrono::seconds(1))
+    // Once a page: a loop that asks for frames as fast as it can would say it every second.
+    if (m_reportedRefusal)
         return;
     m_bindings.host().console(
         "warn",
         Foundation::format("Animation frame not requested: the page has %zu callbacks waiting for its "
-                           "next frame, as many as it may have (%zu refused)",
-                           m_waiting.size(), m_refusedCount));
+                           "next frame, as many as it may have",
+                           m_waiting.size()));
     m_reportedRefusal = true;
-    m_lastReport = now;
 }
 
 } // namespace WebKit

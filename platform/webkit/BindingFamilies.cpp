@@ -6,11 +6,15 @@
 #include "platform/webkit/detail/CanvasElements.h"
 #include "platform/webkit/detail/ClassListBindings.h"
 #include "platform/webkit/detail/DatasetBindings.h"
+#include "platform/webkit/detail/DocumentCollections.h"
+#include "platform/webkit/detail/EventConstructors.h"
 #include "platform/webkit/detail/FocusBindings.h"
 #include "platform/webkit/detail/FormBindings.h"
+#include "platform/webkit/detail/FormCollections.h"
 #include "platform/webkit/detail/FrameCalls.h"
 #include "platform/webkit/detail/HandlerBindings.h"
 #include "platform/webkit/detail/InterfaceObjects.h"
+#include "platform/webkit/detail/LinkBindings.h"
 #include "platform/webkit/detail/MediaElements.h"
 #include "platform/webkit/detail/MediaQueries.h"
 #include "platform/webkit/detail/PageHistory.h"
@@ -20,6 +24,7 @@
 #include "platform/webkit/detail/ScriptBindings.h"
 #include "platform/webkit/detail/ScrollBindings.h"
 #include "platform/webkit/detail/StorageBindings.h"
+#include "platform/webkit/detail/SvgBindings.h"
 #include "platform/webkit/detail/TreeBindings.h"
 #include "platform/webkit/detail/ViewBindings.h"
 #include "platform/webkit/detail/XmlHttpRequestBindings.h"
@@ -80,6 +85,13 @@ const BindingFamilyRow Rows[] = {
     row<XmlHttpRequestBindings>("-XMLHttpRequest", 0),
     row<StorageBindings>("-Storage localStorage sessionStorage", 0),
     row<CanvasElements>("HTMLCanvasElement CanvasRenderingContext2D ImageData", on({Prototype::Canvas})),
+    row<LinkBindings>("", on({Prototype::Link})),
+    row<DocumentCollections>("-HTMLCollection", on({Prototype::Document})),
+    row<FormCollections>("-HTMLFormControlsCollection -RadioNodeList",
+                         on({Prototype::Form, Prototype::FieldSet})),
+    row<EventConstructors>("-UIEvent -MouseEvent -KeyboardEvent -FocusEvent -TouchEvent -CustomEvent -Touch",
+                           0),
+    row<SvgBindings>("", on({Prototype::Svg})),
 };
 
 } // namespace

@@ -22,12 +22,16 @@ Flow::Result BlockFlow::layoutFormattingRoot(int box, const Element& element, co
               .style = style};
     flow.height = height;
     Float top = flow.y;
+    FloatArea floats; // it holds its floats: its height reaches their bottom
+    flow.floats = &floats;
     bool positioned = style.holdsAbsolutes();
     if (positioned)
         m_positioned.enter(box, style.transformed);
-    layoutChildren(flow, box, element, style, nesting);
+    layoutContent(flow, box, element, style, nesting);
     m_inlines.finishLine(flow);
     flow.resolveMargins(m_context.tree());
+    if (auto bottom = floats.bottom())
+        flow.y = std::max(flow.y, *bottom);
     if (positioned) {
         // The absolute boxes it holds are placed once its own size is known.
         const LaidOut::Box& own = m_context.tree().boxes[size_t(box)];
@@ -38,17 +42,34 @@ Flow::Result BlockFlow::layoutFormattingRoot(int box, const Element& element, co
                      contentHeight + edges.vertical() - border.vertical());
         m_positioned.leave(padding, *this);
     }
-    return {flow.y - top, flow.lastBaseline};
+    return {flow.y - top, flow.lastBaseline, flow.firstBaseline};
+}
+
+void BlockFlow::layoutContent(Flow& flow, int box, const Element& element, const BoxStyle& style, int nesting)
+{
+    // Deeper than blocks nest, what a box holds flows as lines: flexible boxes and tables recurse
+    // once a level too.
+    switch (nesting < kMaximumBlockNesting ? innerDisplayOf(style) : InnerDisplay::Flow) {
+    case InnerDisplay::Flex:
+        m_flex.layout(flow, box, element, style, nesting, *this);
+        return;
+    case InnerDisplay::Table:
+        m_tables.layout(flow, box, element, style, nesting, *this);
+        return;
+    default:
+        layoutChildren(flow, box, element, style, nesting);
+    }
 }
 
 void BlockFlow::layoutChildren(Flow& flow, int box, const Element& element, const BoxStyle& style,
                                int nesting)
 {
     std::vector<Level> stack;
-    stack.push_back({&element, 0, style, box, m_context.tree().boxes[size_t(box)].depth, nullptr, true});
+    stack.push_back({m_context.childrenOf(element, style), 0, style, box,
+                     m_context.tree().boxes[size_t(box)].depth, nullptr, true});
     while (!stack.empty() && !m_context.cutShort()) {
         Level& level = stack.back();
-        if (level.next == level.parent->children().size()) {
+        if (level.next == level.children.size()) {
             if (level.computed) {
                 m_inlines.endInline(flow, level.box, level.style);
                 m_context.pool().give(std::move(level.computed));
@@ -58,7 +79,7 @@ void BlockFlow::layoutChildren(Flow& flow, int box, const Element& element, cons
             stack.pop_back();
             continue;
         }
-        const Node& node = *level.parent->children()[level.next++];
+        const Node& node = level.children[level.next++];
         const Parent parent{level.style, level.box, level.depth + 1};
         if (node.type() == Node::Type::Text)
             m_inlines.addText(flow, node, parent.style, parent.box);
@@ -84,7 +105,8 @@ void BlockFlow::layoutUnstyledChild(Flow& flow, std::vector<Level>& stack, const
     if (child.hasTag("br"))
         m_inlines.breakLine(flow);
     else if (!child.children().empty())
-        stack.push_back({&child, 0, parent.style, childBox, parent.depth, nullptr, false});
+        stack.push_back(
+            {{nullptr, child.children(), nullptr}, 0, parent.style, childBox, parent.depth, nullptr, false});
 }
 
 void BlockFlow::layoutChild(Flow& flow, std::vector<Level>& stack, const Element& child, const Parent& parent,
@@ -101,6 +123,24 @@ void BlockFlow::layoutChild(Flow& flow, std::vector<Level>& stack, const Element
     if (childStyle.isOutOfFlow() && !deepEnough) {
         int childBox = m_context.addBox(child, parent.box, parent.depth, true, childStyle);
         m_positioned.defer(flow, child, childBox, childStyle, std::move(computed), display, nesting);
+        return;
+    }
+    if (innerDisplayOf(childStyle) == InnerDisplay::TablePart && !deepEnough && !isReplaced(display) &&
+        !childStyle.computed->value(CssProperty::Display).isKeyword("table-caption")) {
+        // Cells or rows outside a table: they and the parts after them make a table of their own.
+        m_context.pool().give(std::move(computed));
+        m_inlines.finishLine(flow);
+        flow.space = false;
+        flow.resolveMargins(m_context.tree());
+        Level& level = stack.back();
+        level.next = m_tables.layoutRun(flow, parent.box, parent.style, level.children, level.next - 1,
+                                        nesting, *this);
+        return;
+    }
+    if (isFloating(childStyle) && !deepEnough && display != Display::Break && flow.floats) {
+        int childBox = m_context.addBox(child, parent.box, parent.depth, true, childStyle);
+        layoutFloat(flow, childBox, child, childStyle, display, nesting);
+        m_context.pool().give(std::move(computed));
         return;
     }
     bool blockLevel =
@@ -128,14 +168,15 @@ void BlockFlow::layoutChild(Flow& flow, std::vector<Level>& stack, const Element
     } else {
         m_context.tree().boxes[size_t(childBox)].block = false;
         m_inlines.beginInline(flow, childBox, childStyle);
-        if (child.children().empty()) {
+        LaidOutChildren children = m_context.childrenOf(child, childStyle);
+        if (children.size() == 0) {
             m_inlines.endInline(flow, childBox, childStyle);
         } else {
             bool positioned = childStyle.position != Position::Static;
             if (positioned)
                 m_positioned.enter(childBox);
             stack.push_back(
-                {&child, 0, childStyle, childBox, parent.depth, std::move(computed), true, positioned});
+                {children, 0, childStyle, childBox, parent.depth, std::move(computed), true, positioned});
         }
     }
     m_context.pool().give(std::move(computed));
@@ -170,27 +211,70 @@ void BlockFlow::layoutChildBlock(Flow& flow, int box, const Element& child, cons
 {
     m_inlines.finishLine(flow);
     flow.space = false;
-    LaidOut::Range range = m_context.tree().mark();
+    LaidOut& tree = m_context.tree();
+    LaidOut::Range range = tree.mark();
     Edges edges = borderOf(style) + paddingOf(style, flow.width);
     Edges margin = marginOf(style, flow.width);
     bool replaced = isReplaced(display);
     std::optional<Size> natural;
     if (replaced)
         natural = m_replaced.naturalSize(child, style, display, flow.width, edges);
-    Horizontal h =
-        horizontalOf(style, flow.width, edges, natural ? std::optional<Float>(natural->width) : std::nullopt);
+    std::optional<Float> autoWidth;
+    if (natural)
+        autoWidth = natural->width;
+    else if (innerDisplayOf(style) == InnerDisplay::Table && isAuto(style, CssProperty::Width))
+        autoWidth = m_tables.preferredWidth(child, style, flow.width, nesting + 1);
+    bool ownLayout = replaced || establishesFormattingContext(style);
+    // Clear moves the box below the floats on its sides, where its margins would leave it above.
+    bool marginsDone = false;
+    MarginStrut withOwn = flow.strut;
+    withOwn.add(margin.top);
+    if (auto clearTo = clearanceOf(style, flow); clearTo && *clearTo > flow.y + withOwn.value()) {
+        flow.strut = withOwn;
+        flow.resolveMargins(tree); // floats waiting for the margins are placed: their bottoms may move
+        flow.y = std::max(flow.y, clearanceOf(style, flow).value_or(*clearTo));
+        marginsDone = true;
+    }
+    // A box of its own formatting context goes beside the floats, not under them.
+    Float left = flow.left, available = flow.width;
+    if (ownLayout && flow.floats && !flow.floats->empty()) {
+        if (!marginsDone) {
+            flow.strut = withOwn;
+            flow.resolveMargins(tree);
+            marginsDone = true;
+        }
+        auto wanted = specifiedContent(style, CssProperty::Width, flow.width, edges.horizontal());
+        Float least = wanted ? *wanted + edges.horizontal() + margin.horizontal() : 0;
+        FloatArea::Room room = flow.floats->roomAt(flow.y, 1, flow.left, flow.left + flow.width);
+        while (room.width() < least) {
+            auto next = flow.floats->nextBottom(flow.y, 1);
+            if (!next || *next <= flow.y)
+                break;
+            flow.y = *next;
+            room = flow.floats->roomAt(flow.y, 1, flow.left, flow.left + flow.width);
+        }
+        // Its border box stays clear of the floats; its margins only of its container's sides.
+        Float boxLeft = std::max(room.left, flow.left + margin.left);
+        Float boxRight = std::min(room.right, flow.left + flow.width - margin.right);
+        left = boxLeft - margin.left;
+        available = std::max<Float>(0, boxRight - boxLeft) + margin.horizontal();
+    }
+    Horizontal h = horizontalOf(style, available, edges, autoWidth);
     auto given = specifiedContent(style, CssProperty::Height, flow.height, edges.vertical());
     if (natural && !given)
         given = natural->height;
-    bool ownLayout = !style.computed->value(CssProperty::Overflow).isKeyword("visible") || replaced;
-    bool collapseTop = !ownLayout && edges.top == 0;
+    bool collapseTop = !ownLayout && edges.top == 0 && !marginsDone;
     bool collapseBottom = !ownLayout && edges.bottom == 0 && !given;
-    Float x = flow.left + h.marginLeft;
-    LaidOut::Box& own = m_context.tree().boxes[size_t(box)];
+    Float x = left + h.marginLeft;
+    LaidOut::Box& own = tree.boxes[size_t(box)];
     own.rect = Rect(x, flow.y, h.content + edges.horizontal(), 0);
     own.lineLeft = h.marginLeft;
-    flow.strut.add(margin.top);
-    Flow inner{.left = x + edges.left, .width = h.content, .y = 0, .style = style};
+    if (!marginsDone)
+        flow.strut.add(margin.top);
+    FloatArea ownFloats;
+    Flow inner{.left = x + edges.left, .width = h.content, .y = 0, .floats = flow.floats, .style = style};
+    if (ownLayout)
+        inner.floats = &ownFloats;
     inner.height = given;
     // Where the box waits for its margins while it does: the list only grows or is emptied
     // meanwhile, so it is found there at once however many empty blocks wait with it.
@@ -203,7 +287,7 @@ void BlockFlow::layoutChildBlock(Flow& flow, int box, const Element& child, cons
         inner.waiting = std::move(flow.waiting);
         flow.waiting.clear();
     } else {
-        flow.resolveMargins(m_context.tree());
+        flow.resolveMargins(tree);
         own.rect->origin.y = flow.y;
         inner.y = flow.y + edges.top;
     }
@@ -219,10 +303,14 @@ void BlockFlow::layoutChildBlock(Flow& flow, int box, const Element& child, cons
         bool inside = style.computed->value(CssProperty::ListStylePosition).isKeyword("inside");
         if (!marker.empty() && inside)
             m_inlines.addMarker(inner, marker, child, style, box);
-        layoutChildren(inner, box, child, style, nesting + 1);
+        layoutContent(inner, box, child, style, nesting + 1);
         m_inlines.finishLine(inner);
         if (!marker.empty() && !inside)
             placeOutsideMarker(inner, box, style, marker);
+        if (auto bottom = ownFloats.bottom()) {
+            inner.resolveMargins(tree);
+            inner.y = std::max(inner.y, *bottom);
+        }
     }
     finishChildBlock(flow, inner, box, waitingAt, style, given, collapseBottom);
     if (positioned)
@@ -305,38 +393,51 @@ void BlockFlow::addInlineBlock(Flow& flow, int box, const Element& element, cons
                                int nesting)
 {
     LaidOut::Range range = m_context.tree().mark();
-    Edges edges = borderOf(style) + paddingOf(style, flow.width);
-    Edges margin = marginOf(style, flow.width);
-    std::optional<Float> fit;
-    if (!specifiedContent(style, CssProperty::Width, flow.width, edges.horizontal()))
-        fit = m_widths.maxContentWidth(element, style, nesting + 1);
-    Float available = flow.width - margin.horizontal();
-    Float content = fit ? std::min(*fit, std::max<Float>(0, available - edges.horizontal()))
-                        : *specifiedContent(style, CssProperty::Width, flow.width, edges.horizontal());
-    content = std::max<Float>(0, clampContent(style, content, CssProperty::MinWidth, CssProperty::MaxWidth,
-                                              flow.width, edges.horizontal()));
-    auto given = specifiedContent(style, CssProperty::Height, flow.height, edges.vertical());
-    Rect frame(0, 0, content + edges.horizontal(), 0);
-    m_context.tree().boxes[size_t(box)].rect = frame;
-    Flow::Result result = layoutFormattingRoot(box, element, style, frame, given, nesting + 1);
-    Float height = clampContent(style, given.value_or(result.height), CssProperty::MinHeight,
-                                CssProperty::MaxHeight, flow.height, edges.vertical());
-    m_context.tree().boxes[size_t(box)].rect->size.height = height + edges.vertical();
-    Float outerWidth = frame.width() + margin.horizontal();
-    Float outerHeight = height + edges.vertical() + margin.vertical();
+    Atomic laid = layoutAtOrigin(box, element, style, flow.width, flow.height, nesting);
+    const Edges& margin = laid.margin;
+    Float outerWidth = laid.size.width + margin.horizontal();
+    Float outerHeight = laid.size.height + margin.vertical();
     // Its baseline is its last line's, unless it clips or has no lines: then its bottom margin edge.
     Float ascent = outerHeight;
-    if (result.baseline && style.computed->value(CssProperty::Overflow).isKeyword("visible"))
-        ascent = margin.top + *result.baseline;
+    if (laid.baseline && style.computed->value(CssProperty::Overflow).isKeyword("visible"))
+        ascent = margin.top + *laid.baseline;
     m_inlines.placeBox(flow, outerWidth, style, box);
-    LinePiece piece =
-        LinePiece::atomic(flow.left + flow.lineWidth, outerWidth, ascent, outerHeight - ascent, box);
+    LinePiece piece = LinePiece::atomic(flow.cursor(), outerWidth, ascent, outerHeight - ascent, box);
     piece.style = style;
     piece.valign = verticalAlignOf(style);
     piece.margin = margin;
     piece.subtree = range;
     piece.offset = PositionedLayout::relativeOffset(style, flow.width, flow.height);
     m_inlines.addPiece(flow, std::move(piece));
+}
+
+BlockFlow::Atomic BlockFlow::layoutAtOrigin(int box, const Element& element, const BoxStyle& style,
+                                            Float containingWidth, std::optional<Float> containingHeight,
+                                            int nesting)
+{
+    Edges edges = borderOf(style) + paddingOf(style, containingWidth);
+    Edges margin = marginOf(style, containingWidth);
+    auto specified = specifiedContent(style, CssProperty::Width, containingWidth, edges.horizontal());
+    Float content = 0;
+    if (specified) {
+        content = *specified;
+    } else {
+        Float fit = innerDisplayOf(style) == InnerDisplay::Table
+                        ? m_tables.preferredWidth(element, style, containingWidth, nesting + 1)
+                        : m_widths.maxContentWidth(element, style, nesting + 1);
+        content =
+            std::min(fit, std::max<Float>(0, containingWidth - margin.horizontal() - edges.horizontal()));
+    }
+    content = std::max<Float>(0, clampContent(style, content, CssProperty::MinWidth, CssProperty::MaxWidth,
+                                              containingWidth, edges.horizontal()));
+    auto given = specifiedContent(style, CssProperty::Height, containingHeight, edges.vertical());
+    Rect frame(0, 0, content + edges.horizontal(), 0);
+    m_context.tree().boxes[size_t(box)].rect = frame;
+    Flow::Result result = layoutFormattingRoot(box, element, style, frame, given, nesting + 1);
+    Float height = clampContent(style, given.value_or(result.height), CssProperty::MinHeight,
+                                CssProperty::MaxHeight, containingHeight, edges.vertical());
+    m_context.tree().boxes[size_t(box)].rect->size.height = height + edges.vertical();
+    return {margin, {frame.width(), height + edges.vertical()}, result.baseline};
 }
 
 } // namespace WebKit::detail

@@ -13,6 +13,11 @@ BoxStyle resolveBoxStyle(const Element& element, const BoxStyle& parent, const S
 {
     static const ComputedStyle s_initial;
     styles.resolve(element, parent.computed ? *parent.computed : s_initial, computed, &ancestors);
+    return boxStyleFrom(computed, parent, fonts);
+}
+
+BoxStyle boxStyleFrom(const ComputedStyle& computed, const BoxStyle& parent, FontCache& fonts)
+{
     BoxStyle style;
     style.fontSize = Float(std::max(0.0, computed.fontSize()));
     bool italic = !computed.value(CssProperty::FontStyle).isKeyword("normal");
@@ -58,7 +63,7 @@ Display displayOf(const Element& element, const BoxStyle& style)
         return Display::None;
     if (tag == "br")
         return Display::Break;
-    if (tag == "img" || tag == "canvas" || tag == "svg")
+    if (tag == "img" || tag == "canvas" || tag == "svg" || tag == "::picture")
         return Display::Image;
     if (tag == "iframe")
         return Display::Frame;
@@ -67,9 +72,37 @@ Display displayOf(const Element& element, const BoxStyle& style)
     if (display.isKeyword("inline"))
         return Display::Inline;
     if (display.isKeyword("inline-block") || display.isKeyword("inline-table") ||
-        display.isKeyword("inline-flex"))
+        display.isKeyword("inline-flex") || display.isKeyword("-webkit-inline-box"))
         return Display::InlineBlock;
     return Display::Block; // block, flex, list-item, table…: a box of its own
+}
+
+InnerDisplay innerDisplayOf(const BoxStyle& style)
+{
+    const CssValue& display = style.computed->value(CssProperty::Display);
+    std::string_view word = display.keyword;
+    if (word == "block" || word == "inline" || word == "inline-block")
+        return InnerDisplay::Flow;
+    if (word == "flex" || word == "inline-flex" || word == "-webkit-box" || word == "-webkit-inline-box")
+        return InnerDisplay::Flex;
+    if (word == "table" || word == "inline-table")
+        return InnerDisplay::Table;
+    if (word.substr(0, 6) == "table-")
+        return InnerDisplay::TablePart;
+    return InnerDisplay::Flow;
+}
+
+bool isFloating(const BoxStyle& style)
+{
+    return !style.computed->value(CssProperty::Float).isKeyword("none");
+}
+
+bool establishesFormattingContext(const BoxStyle& style)
+{
+    const ComputedStyle& computed = *style.computed;
+    return !computed.value(CssProperty::Overflow).isKeyword("visible") ||
+           computed.value(CssProperty::Display).isKeyword("flow-root") ||
+           innerDisplayOf(style) != InnerDisplay::Flow || isFloating(style);
 }
 
 VerticalAlign verticalAlignOf(const BoxStyle& style)

@@ -780,6 +780,8 @@ duk_ret_t CanvasElements::drawImage(duk_context* c)
                            given));
     Canvas& canvas = thisContext(c);
     Source source = sourceAt(c, 0);
+    if (!source.originClean)
+        canvas.originClean = false;
     if (!source.image && !source.canvas)
         return 0;
     double n[8];
@@ -795,8 +797,6 @@ duk_ret_t CanvasElements::drawImage(duk_context* c)
         from = Rect(n[0], n[1], n[2], n[3]);
         to = Rect(n[4], n[5], n[6], n[7]);
     }
-    if (!source.originClean)
-        canvas.originClean = false;
     if (source.image)
         canvas.bitmap->drawImage(*source.image, from, to);
     else

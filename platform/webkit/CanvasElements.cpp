@@ -541,12 +541,14 @@ CanvasElements::Source CanvasElements::sourceAt(duk_context* c, duk_idx_t index)
         auto url = address && !address->empty() ? m_bindings.host().resolve(*address) : std::nullopt;
         if (!url)
             return source;
+        // Known before its pixels: a picture of another origin whose pixels are still being drawn
+        // off the main thread (an SVG document) taints what draws it all the same.
+        source.originClean = isSameOrigin(*url);
         source.image = sourcePixels(*url);
         if (!source.image)
             return source;
         source.width = source.image->width();
         source.height = source.image->height();
-        source.originClean = isSameOrigin(*url);
         return source;
     }
     Canvas& canvas = canvasOf(*element);

@@ -1,7 +1,9 @@
 #include "platform/webkit/detail/ComputedStyle.h"
 
+#include "platform/webkit/detail/CssLayoutValues.h"
 #include "platform/webkit/detail/Transforms.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace WebKit::detail {
@@ -45,11 +47,21 @@ std::string colorText(const CoreGraphics::Color& color)
 
 } // namespace
 
-ComputedStyle::ComputedStyle(Blank) : m_rootFontSize(kMediumFontSize)
+ComputedStyle::ComputedStyle(Blank blank) : m_rootFontSize(kMediumFontSize)
 {
-    for (auto& value : m_values) {
-        value.kind = Kind::Px;
-        value.number = kMediumFontSize;
+    auto fill = [](auto& values) {
+        for (auto& value : values) {
+            value.kind = Kind::Px;
+            value.number = kMediumFontSize;
+        }
+    };
+    fill(m_values);
+    if (blank.ownRare) { // the initial values themselves are being computed
+        m_rare = std::make_unique<RareValues>();
+        fill(*m_rare);
+        m_rareValues = m_rare->data();
+    } else {
+        m_rareValues = initialRareValues();
     }
 }
 
@@ -58,8 +70,8 @@ ComputedStyle::ComputedStyle(Blank) : m_rootFontSize(kMediumFontSize)
 const std::array<CssValue, kCssPropertyCount>& ComputedStyle::initialValues()
 {
     static const std::array<CssValue, kCssPropertyCount> initial = [] {
-        ComputedStyle style{Blank{}};
-        const ComputedStyle parent = style;
+        ComputedStyle style{Blank{true}};
+        const ComputedStyle parent{Blank{true}};
         auto set = [&](CssProperty property) {
             std::string text(initialCssText(property));
             auto longhands = expandCssDeclaration(cssPropertyName(property), tokenizeCss(text));
@@ -70,14 +82,80 @@ const std::array<CssValue, kCssPropertyCount>& ComputedStyle::initialValues()
         for (size_t i = 0; i < kCssPropertyCount; ++i)
             if (CssProperty(i) != CssProperty::FontSize && CssProperty(i) != CssProperty::Color)
                 set(CssProperty(i));
-        return style.m_values;
+        std::array<CssValue, kCssPropertyCount> values;
+        std::copy(style.m_values.begin(), style.m_values.end(), values.begin());
+        std::copy(style.m_rare->begin(), style.m_rare->end(), values.begin() + kFirstRareCssProperty);
+        return values;
     }();
     return initial;
 }
 
-ComputedStyle::ComputedStyle() : m_values(initialValues()), m_rootFontSize(kMediumFontSize)
+ComputedStyle::ComputedStyle() : m_rareValues(initialRareValues()), m_rootFontSize(kMediumFontSize)
 {
+    const auto& initial = initialValues();
+    std::copy(initial.begin(), initial.begin() + kFirstRareCssProperty, m_values.begin());
     finish();
+}
+
+ComputedStyle::ComputedStyle(const ComputedStyle& other) : m_rareValues(initialRareValues())
+{
+    *this = other;
+}
+
+ComputedStyle& ComputedStyle::operator=(const ComputedStyle& other)
+{
+    if (this == &other)
+        return *this;
+    m_values = other.m_values;
+    if (other.ownsRareValues()) {
+        if (!m_rare)
+            m_rare = std::make_unique<RareValues>();
+        *m_rare = *other.m_rare;
+        m_rareValues = m_rare->data();
+    } else {
+        m_rareValues = initialRareValues();
+    }
+    copyContextFrom(other);
+    return *this;
+}
+
+ComputedStyle::ComputedStyle(ComputedStyle&& other) noexcept : m_rareValues(initialRareValues())
+{
+    *this = std::move(other);
+}
+
+ComputedStyle& ComputedStyle::operator=(ComputedStyle&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    bool owns = other.ownsRareValues();
+    m_values = std::move(other.m_values);
+    m_rare = std::move(other.m_rare);
+    m_rareValues = owns ? m_rare->data() : initialRareValues();
+    other.m_rareValues = initialRareValues();
+    copyContextFrom(other);
+    return *this;
+}
+
+void ComputedStyle::copyContextFrom(const ComputedStyle& other)
+{
+    m_rootFontSize = other.m_rootFontSize;
+    m_viewportWidth = other.m_viewportWidth;
+    m_viewportHeight = other.m_viewportHeight;
+    m_before = other.m_before;
+    m_after = other.m_after;
+    m_animated = other.m_animated;
+}
+
+CssValue& ComputedStyle::rareValueToSet(size_t index)
+{
+    if (!ownsRareValues()) {
+        if (!m_rare)
+            m_rare = std::make_unique<RareValues>();
+        std::copy(m_rareValues, m_rareValues + kRareCssPropertyCount, m_rare->begin());
+        m_rareValues = m_rare->data();
+    }
+    return (*m_rare)[index - kFirstRareCssProperty];
 }
 
 ComputedStyle ComputedStyle::inheritingFrom(const ComputedStyle& parent)
@@ -96,16 +174,34 @@ void ComputedStyle::inheritFrom(const ComputedStyle& parent, const CssPropertySe
         return flags;
     }();
     const auto& initial = initialValues();
-    for (size_t i = 0; i < kCssPropertyCount; ++i)
-        if (!skip.contains(CssProperty(i)))
+    static_assert(kFirstRareCssProperty <= 64, "the common properties are one word of a property set");
+    const uint64_t skipCommon = skip.word(0);
+    for (size_t i = 0; i < kFirstRareCssProperty; ++i)
+        if (!(skipCommon >> i & 1))
             m_values[i] = inherited[i] ? parent.m_values[i] : initial[i];
+    // The rare values: the initial ones (what the properties of `skip` are set over too), unless
+    // the parent has some of its own, which are inherited.
+    if (!parent.ownsRareValues()) {
+        m_rareValues = initialRareValues();
+    } else {
+        if (!m_rare)
+            m_rare = std::make_unique<RareValues>();
+        m_rareValues = m_rare->data();
+        for (size_t i = kFirstRareCssProperty; i < kCssPropertyCount; ++i)
+            if (!skip.has(CssProperty(i)))
+                (*m_rare)[i - kFirstRareCssProperty] =
+                    inherited[i] ? parent.m_rareValues[i - kFirstRareCssProperty] : initial[i];
+    }
     m_rootFontSize = parent.m_rootFontSize;
+    m_viewportWidth = parent.m_viewportWidth;
+    m_viewportHeight = parent.m_viewportHeight;
+    m_before = m_after = false;
     m_animated = 0;
 }
 
 void ComputedStyle::apply(CssProperty property, const CssValue& declared, const ComputedStyle& parent)
 {
-    CssValue& value = m_values[size_t(property)];
+    CssValue& value = valueToSet(property);
     if (declared.kind == Kind::Inherit) {
         value = parent.value(property);
         return;
@@ -117,9 +213,34 @@ void ComputedStyle::apply(CssProperty property, const CssValue& declared, const 
     value = declared;
     // Ems of the font size are the parent's; of anything else, this element's own.
     double em = property == CssProperty::FontSize ? parent.fontSize() : fontSize();
-    if (value.kind == Kind::Em || value.kind == Kind::Rem) {
+    switch (value.kind) {
+    case Kind::Em:
+    case Kind::Rem:
         value.number *= value.kind == Kind::Em ? em : m_rootFontSize;
         value.kind = Kind::Px;
+        break;
+    case Kind::Vw:
+    case Kind::Vh:
+    case Kind::Vmin:
+    case Kind::Vmax: {
+        const double vw = m_viewportWidth / 100, vh = m_viewportHeight / 100;
+        value.number *= value.kind == Kind::Vw     ? vw
+                        : value.kind == Kind::Vh   ? vh
+                        : value.kind == Kind::Vmin ? std::min(vw, vh)
+                                                   : std::max(vw, vh);
+        value.kind = Kind::Px;
+        break;
+    }
+    case Kind::CalcExpression: {
+        auto calc = evaluateCssCalc(value.text, {em, m_rootFontSize, m_viewportWidth, m_viewportHeight});
+        value.text.clear();
+        value.kind = calc && calc->percent != 0 ? Kind::Calc : Kind::Px;
+        value.number = calc ? calc->pixels : 0;
+        value.percent = calc ? calc->percent : 0;
+        break;
+    }
+    default:
+        break;
     }
     switch (property) {
     case CssProperty::FontSize:
@@ -127,6 +248,8 @@ void ComputedStyle::apply(CssProperty property, const CssValue& declared, const 
             value.number = fontSizeKeyword(value.keyword, parent.fontSize());
         else if (value.kind == Kind::Percent)
             value.number = parent.fontSize() * value.number / 100;
+        else if (value.kind == Kind::Calc)
+            value.number += parent.fontSize() * value.percent / 100;
         value.kind = Kind::Px;
         value.keyword = {};
         break;
@@ -140,6 +263,9 @@ void ComputedStyle::apply(CssProperty property, const CssValue& declared, const 
     case CssProperty::LineHeight:
         if (value.kind == Kind::Percent) {
             value.number = fontSize() * value.number / 100;
+            value.kind = Kind::Px;
+        } else if (value.kind == Kind::Calc) {
+            value.number += fontSize() * value.percent / 100;
             value.kind = Kind::Px;
         }
         break;
@@ -202,6 +328,10 @@ std::string ComputedStyle::serialize(CssProperty property) const
         return colorText(computed.color);
     case Kind::Url:
         return "url(\"" + computed.text + "\")";
+    case Kind::Calc:
+        return serializeCssCalc(computed);
+    case Kind::Content:
+        return serializeCssContent(computed);
     default:
         return computed.text;
     }

@@ -1,6 +1,7 @@
 #include "platform/foundation/String.h"
 #include "platform/webkit/detail/ComputedStyle.h"
 #include "platform/webkit/detail/CssAnimations.h"
+#include "platform/webkit/detail/CssLayoutValues.h"
 #include "platform/webkit/detail/CssValues.h"
 #include "platform/webkit/detail/Transforms.h"
 
@@ -27,7 +28,9 @@ enum class Grammar {
     FontSize,
     FontWeight,
     LineHeight,
-    Read, // the whole value read by the property's own reader
+    Number,  // a number of no unit, never negative
+    Content, // the content of a ::before or ::after
+    Read,    // the whole value read by the property's own reader
 };
 
 // A reader of a whole value (of a transform, a list of times, …), nothing when it is not valid.
@@ -79,7 +82,10 @@ const std::vector<PropertyInfo>& properties()
           "table-column",
           "table-column-group",
           "table-caption",
-          "contents"},
+          "contents",
+          "flow-root",
+          "-webkit-box",
+          "-webkit-inline-box"},
          "inline"},
         {"position", G::Keyword, false, {"static", "relative", "absolute", "fixed"}, "static"},
         {"top", G::Length, false, sideAuto, "auto", true, true},
@@ -147,6 +153,46 @@ const std::vector<PropertyInfo>& properties()
           "lower-latin", "upper-latin", "lower-roman", "upper-roman", "none"},
          "disc"},
         {"list-style-position", G::Keyword, true, {"inside", "outside"}, "outside"},
+        {"float", G::Keyword, false, {"none", "left", "right"}, "none"},
+        {"clear", G::Keyword, false, {"none", "left", "right", "both"}, "none"},
+        {"flex-direction", G::Keyword, false, {"row", "row-reverse", "column", "column-reverse"}, "row"},
+        {"flex-wrap", G::Keyword, false, {"nowrap", "wrap", "wrap-reverse"}, "nowrap"},
+        {"justify-content",
+         G::Keyword,
+         false,
+         {"normal", "flex-start", "flex-end", "center", "space-between", "space-around", "space-evenly",
+          "start", "end", "left", "right", "stretch"},
+         "normal"},
+        {"align-items",
+         G::Keyword,
+         false,
+         {"normal", "stretch", "flex-start", "flex-end", "center", "baseline", "start", "end", "self-start",
+          "self-end"},
+         "normal"},
+        {"align-self",
+         G::Keyword,
+         false,
+         {"auto", "normal", "stretch", "flex-start", "flex-end", "center", "baseline", "start", "end",
+          "self-start", "self-end"},
+         "auto"},
+        {"flex-grow", G::Number, false, {}, "0"},
+        {"flex-shrink", G::Number, false, {}, "1"},
+        {"flex-basis", G::Length, false, {"auto", "content"}, "auto"},
+        {"order", G::Integer, false, {}, "0"},
+        {"-webkit-box-orient", G::Keyword, false, {"horizontal", "vertical"}, "horizontal"},
+        {"-webkit-box-pack", G::Keyword, false, {"start", "end", "center", "justify"}, "start"},
+        {"-webkit-box-align",
+         G::Keyword,
+         false,
+         {"start", "end", "center", "baseline", "stretch"},
+         "stretch"},
+        {"-webkit-box-flex", G::Number, false, {}, "0"},
+        {"-webkit-box-direction", G::Keyword, true, {"normal", "reverse"}, "normal"},
+        {"border-collapse", G::Keyword, true, {"separate", "collapse"}, "separate"},
+        {"-webkit-border-horizontal-spacing", G::Length, true, {}, "0", false},
+        {"-webkit-border-vertical-spacing", G::Length, true, {}, "0", false},
+        {"table-layout", G::Keyword, false, {"auto", "fixed"}, "auto"},
+        {"content", G::Content, false, {"normal", "none"}, "normal"},
         {"transform", G::Read, false, {}, "none", true, false, parseTransformValue},
         {"transform-origin", G::Read, false, {}, "50% 50% 0px", true, false, parseTransformOriginValue},
         {"perspective", G::Length, false, {"none"}, "none", false},
@@ -299,6 +345,15 @@ std::optional<std::string_view> keywordOf(const PropertyInfo& info, const CssTok
     if (!token.is(Type::Ident))
         return std::nullopt;
     std::string word = Foundation::asciiLowercase(token.value);
+    // Older spellings that compute to the newer keyword.
+    static const std::pair<std::string_view, std::string_view> aliases[] = {
+        {"-webkit-flex", "flex"},
+        {"-webkit-inline-flex", "inline-flex"},
+        {"inline-axis", "horizontal"},
+        {"block-axis", "vertical"}};
+    for (auto [alias, keyword] : aliases)
+        if (word == alias)
+            word = keyword;
     for (std::string_view keyword : info.keywords)
         if (keyword == word)
             return keyword;
@@ -332,10 +387,14 @@ std::optional<CssValue> lengthOf(const CssToken& token, bool percent, bool negat
             value.number *= factor;
             return value;
         }
-    if (unit == "em" || unit == "rem") {
-        value.kind = unit == "em" ? Kind::Em : Kind::Rem;
-        return value;
-    }
+    static const std::pair<std::string_view, Kind> relative[] = {{"em", Kind::Em},     {"rem", Kind::Rem},
+                                                                 {"vw", Kind::Vw},     {"vh", Kind::Vh},
+                                                                 {"vmin", Kind::Vmin}, {"vmax", Kind::Vmax}};
+    for (auto [name, kind] : relative)
+        if (unit == name) {
+            value.kind = kind;
+            return value;
+        }
     return std::nullopt;
 }
 
@@ -418,6 +477,17 @@ std::optional<CssValue> valueOf(const PropertyInfo& info, const std::vector<CssT
             return std::nullopt;
         return value;
     }
+    if (info.grammar == Grammar::Content)
+        return contentValueOf({component});
+    bool lengths = info.grammar == Grammar::Length || info.grammar == Grammar::FontSize ||
+                   info.grammar == Grammar::BorderWidth || info.grammar == Grammar::LineHeight;
+    if (lengths && token.is(Type::Function) &&
+        isCssCalc(component, info.percent && info.grammar != Grammar::BorderWidth)) {
+        CssValue value;
+        value.kind = Kind::CalcExpression;
+        value.text = textOf(component);
+        return value;
+    }
     if (component.size() != 1) {
         if (info.grammar == Grammar::Url && token.is(Type::Function) &&
             Foundation::asciiLowercase(token.value) == "url") {
@@ -446,6 +516,15 @@ std::optional<CssValue> valueOf(const PropertyInfo& info, const std::vector<CssT
             return value;
         }
         return lengthOf(token, true, false);
+    case Grammar::Number:
+        if (!token.is(Type::Number) || token.number < 0)
+            return std::nullopt;
+        {
+            CssValue value;
+            value.kind = Kind::Number;
+            value.number = token.number;
+            return value;
+        }
     case Grammar::Integer:
     case Grammar::FontWeight:
     case Grammar::Opacity: {
@@ -702,22 +781,14 @@ bool isGlobalKeyword(const std::vector<CssToken>& component)
     return word == "inherit" || word == "initial" || word == "unset";
 }
 
-// The -webkit- names the platform's web view knew for transforms, transitions and animations
-// name the same properties as the plain ones.
-std::string_view unprefixedName(std::string_view name)
-{
-    constexpr std::string_view prefix = "-webkit-";
-    if (!name.starts_with(prefix))
-        return name;
-    std::string_view rest = name.substr(prefix.size());
-    for (std::string_view family :
-         {"transform", "perspective", "backface-visibility", "transition", "animation"})
-        if (rest.starts_with(family))
-            return rest;
-    return name;
-}
-
 } // namespace
+
+std::optional<CssValue> cssLonghandValue(CssProperty property, const std::vector<CssToken>& component)
+{
+    if (component.empty())
+        return std::nullopt;
+    return valueOf(infoOf(property), component);
+}
 
 std::string formatCssNumber(double number)
 {
@@ -760,10 +831,10 @@ bool isInheritedCssProperty(CssProperty property)
 bool isKnownCssName(std::string_view name)
 {
     static const std::string_view shorthands[] = {
-        "margin",        "padding",     "border",       "border-top",   "border-right",
-        "border-bottom", "border-left", "border-width", "border-style", "border-color",
-        "background",    "font",        "list-style",   "transition",   "animation"};
-    name = unprefixedName(name);
+        "margin",      "padding",      "border",       "border-top",     "border-right", "border-bottom",
+        "border-left", "border-width", "border-style", "border-color",   "background",   "font",
+        "list-style",  "flex",         "flex-flow",    "border-spacing", "transition",   "animation"};
+    name = unprefixedCssName(name);
     return cssPropertyNamed(name) ||
            std::find(std::begin(shorthands), std::end(shorthands), name) != std::end(shorthands);
 }
@@ -773,7 +844,12 @@ std::optional<Longhands> expandCssDeclaration(std::string_view name, const std::
     auto components = componentsOf(value);
     if (components.empty())
         return std::nullopt;
-    name = unprefixedName(name);
+    name = unprefixedCssName(name);
+    if (auto longhands = layoutShorthandLonghands(name)) {
+        if (auto global = globalFor(*longhands, components))
+            return global;
+        return expandLayoutShorthand(name, components);
+    }
     if (auto property = cssPropertyNamed(name)) {
         const PropertyInfo& info = infoOf(*property);
         std::optional<CssValue> single;
@@ -782,6 +858,8 @@ std::optional<Longhands> expandCssDeclaration(std::string_view name, const std::
                                                                               : info.read(value);
         else if (info.grammar == Grammar::Family)
             single = valueOf(info, value);
+        else if (info.grammar == Grammar::Content && components.size() > 1)
+            single = contentValueOf(components);
         else if (*property == CssProperty::TextDecoration || *property == CssProperty::BorderRadius ||
                  *property == CssProperty::Overflow) {
             // text-decoration's line among its style and colour; the first radius or overflow

@@ -40,6 +40,25 @@ Document::Document(std::string url, const Document& owner) : Document(std::move(
     countBytes(sizeof(Document) + 48 + heapBytes(m_url));
 }
 
+void Document::adoptNode(Node& node)
+{
+    if (node.type() == Type::Document)
+        throw DomError("NotSupportedError", "A document cannot be adopted");
+    if (Node* parent = node.parent())
+        parent->removeChild(node);
+    adopt(node);
+}
+
+std::shared_ptr<Node> Document::importNode(const Node& node, bool deep, const std::function<bool()>& stop)
+{
+    if (node.type() == Type::Document)
+        throw DomError("NotSupportedError", "A document cannot be imported");
+    auto copy = node.cloneNode(deep, stop);
+    if (copy)
+        adopt(*copy);
+    return copy;
+}
+
 std::shared_ptr<Node> Document::cloneSelf() const
 {
     throw DomError("NotSupportedError", "A document cannot be cloned");

@@ -63,6 +63,14 @@ public:
     std::shared_ptr<Text> createTextNode(std::string text);
     std::shared_ptr<Text> createComment(std::string text);
 
+    // The DOM's adoptNode: `node` leaves its parent (of whatever document) and, with everything
+    // inside it, belongs to this document from now on. A document cannot be adopted
+    // (NotSupportedError).
+    void adoptNode(Node& node);
+    // The DOM's importNode: a copy of `node` (with `deep`, of everything inside it) for this
+    // document, in no tree; `stop` as cloneNode's. A document cannot be imported (NotSupportedError).
+    std::shared_ptr<Node> importNode(const Node& node, bool deep, const std::function<bool()>& stop = {});
+
     void setObserver(DocumentObserver* observer) { m_observer = observer; }
     DocumentObserver* observer() const { return m_observer; }
     // Whether `node` hangs from this document's tree now.

@@ -13,6 +13,7 @@
 namespace WebKit {
 
 inline constexpr std::string_view HtmlNamespace = "http://www.w3.org/1999/xhtml";
+inline constexpr std::string_view SvgNamespace = "http://www.w3.org/2000/svg";
 
 class Element : public Node {
 public:

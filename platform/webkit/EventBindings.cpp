@@ -4,6 +4,7 @@
 // target's listeners.
 #include "platform/foundation/Clock.h"
 #include "platform/webkit/Document.h"
+#include "platform/webkit/detail/EventConstructors.h"
 #include "platform/webkit/detail/HiddenKeys.h"
 #include "platform/webkit/detail/ScriptBindings.h"
 #include "platform/webkit/detail/ScriptHost.h"
@@ -27,24 +28,6 @@ bool flag(duk_context* c, duk_idx_t object, const char* key)
     bool value = duk_to_boolean(c, -1);
     duk_pop(c);
     return value;
-}
-
-void initialise(duk_context* c, duk_idx_t event, std::string_view type, bool bubbles, bool cancelable)
-{
-    event = duk_normalize_index(c, event);
-    ScriptBindings::pushString(c, type);
-    duk_put_prop_string(c, event, "type");
-    setFlag(c, event, "bubbles", bubbles);
-    setFlag(c, event, "cancelable", cancelable);
-    setFlag(c, event, "defaultPrevented", false);
-    duk_push_null(c);
-    duk_put_prop_string(c, event, "target");
-    duk_push_null(c);
-    duk_put_prop_string(c, event, "currentTarget");
-    duk_push_int(c, None);
-    duk_put_prop_string(c, event, "eventPhase");
-    duk_push_number(c, Foundation::Clock::now() * 1000.0);
-    duk_put_prop_string(c, event, "timeStamp");
 }
 
 // Whether `options` (a boolean or an object with `capture`) asks for the capture phase.
@@ -87,12 +70,59 @@ void pushThisTarget(duk_context* c)
 
 } // namespace
 
+void ScriptBindings::initialiseEvent(duk_context* c, duk_idx_t event, std::string_view type, bool bubbles,
+                                     bool cancelable)
+{
+    event = duk_normalize_index(c, event);
+    ScriptBindings::pushString(c, type);
+    duk_put_prop_string(c, event, "type");
+    setFlag(c, event, "bubbles", bubbles);
+    setFlag(c, event, "cancelable", cancelable);
+    setFlag(c, event, "defaultPrevented", false);
+    duk_push_null(c);
+    duk_put_prop_string(c, event, "target");
+    duk_push_null(c);
+    duk_put_prop_string(c, event, "currentTarget");
+    duk_push_int(c, None);
+    duk_put_prop_string(c, event, "eventPhase");
+    duk_push_number(c, Foundation::Clock::now() * 1000.0);
+    duk_put_prop_string(c, event, "timeStamp");
+}
+
+void ScriptBindings::initialiseMadeEvent(duk_context* c, duk_idx_t event)
+{
+    event = duk_normalize_index(c, event);
+    const std::string type = stringArgument(c, 0);
+    bool bubbles = false, cancelable = false;
+    if (duk_is_object(c, 1)) {
+        duk_get_prop_string(c, 1, "bubbles");
+        duk_get_prop_string(c, 1, "cancelable");
+        bubbles = duk_to_boolean(c, -2);
+        cancelable = duk_to_boolean(c, -1);
+        duk_pop_2(c);
+    }
+    initialiseEvent(c, event, type, bubbles, cancelable);
+    markTrusted(c, event, false);
+}
+
+void ScriptBindings::markTrusted(duk_context* c, duk_idx_t event, bool trusted)
+{
+    // Fixed once made: a script can neither set it nor take it away.
+    event = duk_normalize_index(c, event);
+    duk_push_string(c, "isTrusted");
+    duk_push_boolean(c, trusted);
+    duk_def_prop(c, event,
+                 DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_CLEAR_WRITABLE | DUK_DEFPROP_SET_ENUMERABLE |
+                     DUK_DEFPROP_CLEAR_CONFIGURABLE);
+}
+
 void ScriptBindings::pushEvent(std::string_view type, bool bubbles, bool cancelable)
 {
     duk_push_object(m_context);
     duk_push_heapptr(m_context, m_eventProto);
     duk_set_prototype(m_context, -2);
-    initialise(m_context, -1, type, bubbles, cancelable);
+    initialiseEvent(m_context, -1, type, bubbles, cancelable);
+    markTrusted(m_context, -1, true);
 }
 
 void ScriptBindings::installEvents()
@@ -100,16 +130,13 @@ void ScriptBindings::installEvents()
     duk_context* c = m_context;
     duk_push_heapptr(c, m_eventProto);
     defineEventMethods();
+    putToStringTag(c, "Event");
     duk_pop(c);
     defineEventConstructor();
+    // An event of one of the DOM's kinds, for its init…Event (EventConstructors).
     duk_push_heapptr(c, m_documentProto);
     method(
-        -1, "createEvent",
-        [this](duk_context* c) {
-            pushEvent("", false, false);
-            return duk_ret_t(1);
-        },
-        1);
+        -1, "createEvent", [this](duk_context* c) { return family<EventConstructors>().createEvent(c); }, 1);
     duk_pop(c);
     // The event target interface, on nodes and on the window. A touch screen's pages find its
     // handler properties there too ('ontouchstart' in window), as libraries test for touch.
@@ -137,7 +164,7 @@ void ScriptBindings::defineEventMethods()
              std::string type = stringArgument(c, 0);
              bool bubbles = duk_to_boolean(c, 1), cancelable = duk_to_boolean(c, 2);
              duk_push_this(c);
-             initialise(c, -1, type, bubbles, cancelable);
+             initialiseEvent(c, -1, type, bubbles, cancelable);
              return duk_ret_t(0);
          }},
         {"preventDefault", 0,
@@ -172,17 +199,8 @@ void ScriptBindings::defineEventConstructor()
         [](duk_context* c) {
             if (!duk_is_constructor_call(c))
                 throw DomError("TypeError", "Event must be constructed");
-            std::string type = stringArgument(c, 0);
-            bool bubbles = false, cancelable = false;
-            if (duk_is_object(c, 1)) {
-                duk_get_prop_string(c, 1, "bubbles");
-                duk_get_prop_string(c, 1, "cancelable");
-                bubbles = duk_to_boolean(c, -2);
-                cancelable = duk_to_boolean(c, -1);
-                duk_pop_2(c);
-            }
             duk_push_this(c);
-            initialise(c, -1, type, bubbles, cancelable);
+            initialiseMadeEvent(c, -1);
             return duk_ret_t(0);
         },
         2);

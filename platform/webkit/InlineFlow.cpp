@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 namespace WebKit::detail {
 
@@ -27,12 +28,12 @@ void InlineFlow::beginInline(Flow& flow, int box, const BoxStyle& style)
     own.extentBelow = edges.bottom;
     Float start = margin.left + edges.left;
     if (start == 0) {
-        own.start = {flow.left + flow.lineWidth, flow.y};
+        own.start = {flow.cursor(), flow.y};
         return;
     }
     placeBox(flow, start, style, box);
-    own.start = {flow.left + flow.lineWidth + margin.left, flow.y};
-    pushMarker(flow, box, style, flow.left + flow.lineWidth + margin.left, edges.left);
+    own.start = {flow.cursor() + margin.left, flow.y};
+    pushMarker(flow, box, style, flow.cursor() + margin.left, edges.left);
     flow.lineWidth += start;
 }
 
@@ -44,7 +45,7 @@ void InlineFlow::endInline(Flow& flow, int box, const BoxStyle& style)
     if (end == 0)
         return;
     placeBox(flow, end, style, box);
-    pushMarker(flow, box, style, flow.left + flow.lineWidth, edges.right);
+    pushMarker(flow, box, style, flow.cursor(), edges.right);
     flow.lineWidth += end;
 }
 
@@ -104,8 +105,7 @@ void InlineFlow::addWord(Flow& flow, std::string_view word, const Node& source, 
         }
     }
     auto [lineAscent, lineDescent] = style.lineExtent();
-    LinePiece piece =
-        LinePiece::atomic(flow.left + flow.lineWidth, width, style.ascent(), style.descent(), owner);
+    LinePiece piece = LinePiece::atomic(flow.cursor(), width, style.ascent(), style.descent(), owner);
     piece.lineAscent = lineAscent;
     piece.lineDescent = lineDescent;
     piece.source = &source;
@@ -136,12 +136,14 @@ Float InlineFlow::placeBox(Flow& flow, Float width, const BoxStyle& style, int o
     const FontFace* face = flow.space && !flow.line.empty() ? flow.pendingSpace.face : nullptr;
     Float space = face ? m_context.measureIn(" ", *face) : 0;
     flow.space = false;
-    if (!flow.line.empty() && !style.nowrap && flow.lineWidth + space + width > flow.width) {
+    if (!flow.line.empty() && !style.nowrap && flow.lineWidth + space + width > flow.room()) {
         finishLine(flow);
         space = 0;
     }
-    if (flow.line.empty())
+    if (flow.line.empty()) {
         flow.resolveMargins(m_context.tree());
+        fitLine(flow, width);
+    }
     if (space > 0)
         placeSpace(flow, space, owner);
     return space;
@@ -155,8 +157,7 @@ void InlineFlow::placeSpace(Flow& flow, Float width, int owner)
     bool inside = flow.line.back().owner == space.owner && owner == space.owner;
     if (!inside && !m_context.tree().boxes[size_t(space.owner)].block) {
         const FontFace& face = *space.face;
-        LinePiece piece =
-            LinePiece::atomic(flow.left + flow.lineWidth, width, face.ascender, face.descender, space.owner);
+        LinePiece piece = LinePiece::atomic(flow.cursor(), width, face.ascender, face.descender, space.owner);
         piece.lineAscent = space.lineAscent;
         piece.lineDescent = space.lineDescent;
         piece.marker = true;
@@ -223,8 +224,8 @@ void InlineFlow::finishLine(Flow& flow)
         return;
     LineMetrics line = measureLine(flow);
     Float dx = 0;
-    if (flow.style.align != Align::Left && flow.lineWidth < flow.width)
-        dx = (flow.width - flow.lineWidth) / (flow.style.align == Align::Center ? 2 : 1);
+    if (flow.style.align != Align::Left && flow.lineWidth < flow.room())
+        dx = (flow.room() - flow.lineWidth) / (flow.style.align == Align::Center ? 2 : 1);
     for (auto& item : flow.line)
         placePiece(item, line, flow.y, dx);
     flow.lastBaseline = flow.y + line.ascent;
@@ -233,6 +234,71 @@ void InlineFlow::finishLine(Flow& flow)
     flow.y += line.ascent + line.descent;
     flow.line.clear();
     flow.lineWidth = 0;
+    flow.lineLeft = 0;
+    flow.lineRoom.reset();
+    for (const FloatPiece& piece : std::exchange(flow.floatsBelowLine, {}))
+        placeFloat(flow, piece, flow.y);
+}
+
+void InlineFlow::fitLine(Flow& flow, Float width)
+{
+    flow.lineLeft = 0;
+    flow.lineRoom.reset();
+    if (!flow.floats || flow.floats->empty())
+        return;
+    auto [ascent, descent] = flow.style.lineExtent();
+    while (true) {
+        FloatArea::Room room =
+            flow.floats->roomAt(flow.y, ascent + descent, flow.left, flow.left + flow.width);
+        auto next = room.width() >= width ? std::nullopt : flow.floats->nextBottom(flow.y, ascent + descent);
+        if (!next || *next <= flow.y) {
+            flow.lineLeft = room.left - flow.left;
+            flow.lineRoom = room.width();
+            return;
+        }
+        flow.y = *next; // no room beside the floats: the line goes below them
+    }
+}
+
+void InlineFlow::placeFloat(Flow& flow, const FloatPiece& piece, Float top, bool pending)
+{
+    if (!flow.floats)
+        return;
+    LaidOut& tree = m_context.tree();
+    if (piece.clearTo)
+        top = std::max(top, *piece.clearTo);
+    CoreGraphics::Point at = flow.floats->place(piece.size.width, piece.size.height, piece.right, top,
+                                                flow.left, flow.left + flow.width, pending);
+    // The floats beside it make room for where it was placed; a relative offset only moves it.
+    const Rect& laidOut = *tree.boxes[size_t(piece.box)].rect;
+    tree.shift(piece.box, piece.content, piece.contentEnd,
+               at.x + piece.margin.left + piece.offset.x - laidOut.minX(),
+               at.y + piece.margin.top + piece.offset.y - laidOut.minY());
+}
+
+void InlineFlow::addFloat(Flow& flow, const FloatPiece& piece)
+{
+    if (flow.line.empty()) {
+        // Margins met and not yet added leave the float where those met so far end; where a block
+        // waits for them, it goes down with that block once they are all known.
+        bool waits = !flow.waiting.empty();
+        placeFloat(flow, piece, waits ? flow.y : flow.y + flow.strut.value(), waits);
+        return;
+    }
+    // On a line begun, where it fits beside what the line holds: the line narrows (and what it
+    // holds moves right of a left float); else below the line.
+    if (flow.lineWidth + piece.size.width > flow.room() || piece.clearTo) {
+        flow.floatsBelowLine.push_back(piece);
+        return;
+    }
+    placeFloat(flow, piece, flow.y);
+    auto [ascent, descent] = flow.style.lineExtent();
+    FloatArea::Room room = flow.floats->roomAt(flow.y, ascent + descent, flow.left, flow.left + flow.width);
+    Float dx = room.left - flow.left - flow.lineLeft;
+    for (auto& item : flow.line)
+        item.x += dx;
+    flow.lineLeft = room.left - flow.left;
+    flow.lineRoom = room.width();
 }
 
 // Puts one piece of a finished line in its place: an inline-block's subtree moves there, an

@@ -7,7 +7,7 @@
 
 namespace WebKit::detail {
 
-void LaidOut::shift(int box, const Range& from, Float dx, Float dy)
+void LaidOut::shift(int box, const Range& from, const Range& to, Float dx, Float dy)
 {
     if (dx == 0 && dy == 0)
         return;
@@ -16,14 +16,15 @@ void LaidOut::shift(int box, const Range& from, Float dx, Float dy)
             b.rect = b.rect->offsetBy(dx, dy);
         b.start = {b.start.x + dx, b.start.y + dy};
     };
-    move(boxes[size_t(box)]);
-    for (size_t i = from.boxes; i < boxes.size(); ++i)
+    if (box >= 0)
+        move(boxes[size_t(box)]);
+    for (size_t i = from.boxes; i < to.boxes; ++i)
         move(boxes[i]);
-    for (size_t i = from.texts; i < texts.size(); ++i) {
+    for (size_t i = from.texts; i < to.texts; ++i) {
         texts[i].rect = texts[i].rect.offsetBy(dx, dy);
         texts[i].baseline += dy;
     }
-    for (size_t i = from.replaced; i < replaced.size(); ++i)
+    for (size_t i = from.replaced; i < to.replaced; ++i)
         replaced[i].rect = replaced[i].rect.offsetBy(dx, dy);
 }
 

@@ -14,12 +14,16 @@
 // box holds, visibility:hidden keeps the room but paints nothing. A transformed box (a block or
 // an atomic piece of a line) is drawn, hit and measured by getBoundingClientRect through its
 // transform about its transform-origin (Transforms.h: flat, as a renderer without 3D draws), with
-// everything inside it; it holds the absolute and fixed boxes inside it as a positioned box does. Text uses
-// the platform's pinned fonts (the generic families, bold and italic). Not done: floats, tables as tables,
-// flex layout (these lay out as blocks). Painting fills the canvas only when the page gives its root or body
-// a background: elsewhere the web view's own background shows. A layout may be given a time limit and a
-// memory limit: past either, what is still to be laid out is left out (the layout is then not complete), so a
-// document of any size costs the main loop at most that long and that much.
+// everything inside it; it holds the absolute and fixed boxes inside it as a positioned box does.
+// Text uses the platform's pinned fonts (the generic families, bold and italic). Floats take their
+// place beside the lines and the boxes of other formatting contexts, and clear moves below them;
+// tables are laid out as a browser's automatic and fixed table layouts do (cells outside a table
+// make one of their own); flexible boxes (flex and the older -webkit-box) grow, shrink, wrap and
+// align their items; ::before and ::after make boxes of their content. Painting fills the canvas
+// only when the page gives its root or body a background: elsewhere the web view's own background
+// shows. A layout may be given a time limit and a memory limit: past either, what is still to be
+// laid out is left out (the layout is then not complete), so a document of any size costs the main
+// loop at most that long and that much.
 #pragma once
 
 #include "platform/graphics/Color.h"

@@ -1,6 +1,8 @@
 #include "platform/webkit/detail/LayoutContext.h"
 
 #include "platform/webkit/Element.h"
+#include "platform/webkit/Text.h"
+#include "platform/webkit/detail/CssLayoutValues.h"
 
 #include <algorithm>
 
@@ -36,7 +38,18 @@ int LayoutContext::addBox(const Element& element, int parent, int depth, bool bl
                           bool styled)
 {
     int index = int(m_tree.boxes.size());
-    LaidOut::Box box{.element = &element, .parent = parent, .depth = depth, .block = block};
+    // A box of generated content is its element's: what scripts and hit tests find there.
+    const Element* owner = &element;
+    while (isGenerated(*owner)) {
+        auto host = m_generatedHosts.find(owner);
+        if (host != m_generatedHosts.end())
+            owner = host->second.host;
+        else if (owner->parentElement())
+            owner = owner->parentElement();
+        else
+            break;
+    }
+    LaidOut::Box box{.element = owner, .parent = parent, .depth = depth, .block = block};
     box.visible = style.visible;
     box.clipParent = parent;
     if (!styled) {
@@ -90,6 +103,67 @@ LaidOut::Look LayoutContext::lookOf(const BoxStyle& style) const
             std::max<Float>(0, lengthOf(style, CssProperty::BorderRadius, std::nullopt).value_or(0));
     }
     return look;
+}
+
+BoxStyle LayoutContext::generatedStyleOf(const Element& element, const BoxStyle& parent,
+                                         ComputedStyle& computed)
+{
+    auto found = m_generatedHosts.find(&element);
+    if (found != m_generatedHosts.end() && parent.computed) {
+        m_styles.resolvePseudoElement(*found->second.host,
+                                      found->second.after ? Selector::PseudoElement::After
+                                                          : Selector::PseudoElement::Before,
+                                      *parent.computed, computed, &m_ancestors);
+    } else if (parent.computed) { // what the content shows (a picture) inherits everything
+        computed.inheritFrom(*parent.computed);
+        computed.finish();
+    }
+    return boxStyleFrom(computed, parent, m_fonts);
+}
+
+// Each ::before and ::after whose content is not none: its strings and attributes as one text,
+// each url() as a picture (fetched as a background's is).
+LaidOutChildren LayoutContext::generatedChildrenOf(const Element& element, const BoxStyle& style)
+{
+    auto [entry, made] = m_generated.try_emplace(&element);
+    if (made) {
+        for (bool after : {false, true}) {
+            if (!(after ? style.computed->hasAfter() : style.computed->hasBefore()))
+                continue;
+            auto computed = m_pool.take();
+            m_styles.resolvePseudoElement(
+                element, after ? Selector::PseudoElement::After : Selector::PseudoElement::Before,
+                *style.computed, *computed, &m_ancestors);
+            const CssValue& content = computed->value(CssProperty::Content);
+            if (content.kind == CssValue::Kind::Content &&
+                !computed->value(CssProperty::Display).isKeyword("none")) {
+                auto generated = std::make_shared<Element>(nullptr, after ? "::after" : "::before");
+                std::string text;
+                auto endText = [&] {
+                    if (!text.empty())
+                        generated->appendChild(std::make_shared<Text>(nullptr, std::exchange(text, {})));
+                };
+                for (const CssContentItem& item : contentItemsOf(content)) {
+                    if (item.kind == CssContentItem::Kind::Text) {
+                        text += item.text;
+                    } else if (item.kind == CssContentItem::Kind::Attribute) {
+                        if (const std::string* value = element.attributeValue(item.text))
+                            text += *value;
+                    } else {
+                        endText();
+                        auto picture = std::make_shared<Element>(nullptr, "::picture");
+                        picture->setAttribute("src", item.text);
+                        generated->appendChild(picture);
+                    }
+                }
+                endText();
+                m_generatedHosts[generated.get()] = {&element, after};
+                (after ? entry->second.after : entry->second.before) = std::move(generated);
+            }
+            m_pool.give(std::move(computed));
+        }
+    }
+    return {entry->second.before.get(), element.children(), entry->second.after.get()};
 }
 
 } // namespace WebKit::detail

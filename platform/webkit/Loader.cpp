@@ -98,15 +98,24 @@ std::string mimeTypeForExtension(const std::string& extension)
     return "application/octet-stream";
 }
 
+// A body past the load's limit, refused in the line the URL loading says of one from the network,
+// wherever it came from.
+LoadedResource refusedAsTooLarge(const std::string& url, size_t limitBytes)
+{
+    Foundation::log("URL loading: %s is larger than the limit of %llu bytes; refused", url,
+                    static_cast<unsigned long long>(limitBytes));
+    LoadedResource refused;
+    refused.error = tooLargeError(limitBytes, url);
+    return refused;
+}
+
 LoadedResource readFile(const Foundation::URL& url, size_t limitBytes)
 {
     LoadedResource resource;
     resource.url = url.absoluteString();
     std::error_code error;
-    if (auto size = std::filesystem::file_size(url.path(), error); !error && size > limitBytes) {
-        resource.error = tooLargeError(limitBytes, resource.url);
-        return resource;
-    }
+    if (auto size = std::filesystem::file_size(url.path(), error); !error && size > limitBytes)
+        return refusedAsTooLarge(resource.url, limitBytes);
     auto data = Foundation::Data::contentsOfFile(url.path());
     if (!data) {
         resource.error = Foundation::urlError(kURLErrorFileDoesNotExist, url);
@@ -209,8 +218,15 @@ public:
     {
         m_resource.body.append(data.view());
         auto loader = m_loader.lock();
-        if (loader && loader->m_responsePolicy && m_resource.body.size() > loader->m_limits.bodyBytes)
+        if (!loader)
+            return;
+        if (loader->m_responsePolicy && m_resource.body.size() > loader->m_limits.bodyBytes) {
             refuseTooLarge(connection, *loader);
+            return;
+        }
+        // A copy: it may cancel the load, which lets go of the loader's own.
+        if (auto received = loader->m_received)
+            received(data.length());
     }
     void didFinishLoading(const Foundation::URLConnectionPtr&) override
     {
@@ -239,12 +255,8 @@ private:
     void refuseTooLarge(const Foundation::URLConnectionPtr& connection, Loader& loader)
     {
         connection->cancel();
-        std::string url = m_resource.url.empty() ? loader.m_url : m_resource.url;
-        Foundation::log("URL loading: %s is larger than the limit of %llu bytes; refused", url,
-                        static_cast<unsigned long long>(loader.m_limits.bodyBytes));
-        LoadedResource failed;
-        failed.error = tooLargeError(loader.m_limits.bodyBytes, url);
-        loader.finish(std::move(failed));
+        loader.finish(refusedAsTooLarge(m_resource.url.empty() ? loader.m_url : m_resource.url,
+                                        loader.m_limits.bodyBytes));
     }
 
     std::weak_ptr<Loader> m_loader;
@@ -289,10 +301,8 @@ std::optional<LoadedResource> Loader::localAnswer(const URLRequestPtr& request, 
     if (scheme == "data") {
         std::string url = request->url()->absoluteString();
         LoadedResource decoded = decodeDataURL(url);
-        if (!decoded.error && decoded.body.size() > limits.bodyBytes) {
-            decoded = {};
-            decoded.error = tooLargeError(limits.bodyBytes, url);
-        }
+        if (!decoded.error && decoded.body.size() > limits.bodyBytes)
+            return refusedAsTooLarge(url, limits.bodyBytes);
         return decoded;
     }
     if (scheme == "about") {
@@ -378,6 +388,7 @@ void Loader::finish(LoadedResource resource)
 void Loader::cancel()
 {
     m_completion = nullptr;
+    m_received = nullptr;
     m_redirectPolicy = nullptr;
     m_responsePolicy = nullptr;
     if (auto connection = std::move(m_connection))

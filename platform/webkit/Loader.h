@@ -106,6 +106,9 @@ public:
     Loader& operator=(const Loader&) = delete;
 
     void cancel();
+    // Told the size of each piece of the body as it comes from the network (a bound on what a
+    // page loads counts it then, not once the whole body is in); it may cancel the load.
+    void setReceived(std::function<void(size_t bytes)> received) { m_received = std::move(received); }
 
 private:
     class Delegate;
@@ -126,6 +129,7 @@ private:
     Completion m_completion;
     RedirectPolicy m_redirectPolicy;
     ResponsePolicy m_responsePolicy;
+    std::function<void(size_t bytes)> m_received;
     Limits m_limits;
     std::string m_url;
     std::string m_mode; // the run loop mode of the connection (loadNow's); empty: the common modes

@@ -9,10 +9,12 @@
 #include "platform/foundation/String.h"
 #include "platform/foundation/ThreadChecker.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace WebKit {
 
@@ -116,8 +118,8 @@ void LocalStorage::synchronizeShared()
         shared().synchronize();
 }
 
-LocalStorage::LocalStorage(std::string folder, size_t quotaBytes)
-    : m_folder(std::move(folder)), m_quotaBytes(quotaBytes),
+LocalStorage::LocalStorage(std::string folder, size_t quotaBytes, size_t homeBytes)
+    : m_folder(std::move(folder)), m_quotaBytes(quotaBytes), m_homeBytes(homeBytes),
       m_queue(Dispatch::Queue::createSerial("LocalStorage", Dispatch::Priority::Low))
 {
 }
@@ -156,8 +158,87 @@ std::shared_ptr<StorageArea> LocalStorage::area(const Foundation::URL& documentU
         if (!alive.expired())
             changed(path, weak.lock());
     });
+    made->setRoomCheck([this, alive = std::weak_ptr<int>(m_lifetime), path = *path](size_t bytes) {
+        return alive.expired() || mayStore(path, bytes);
+    });
     m_areas[*path] = made;
+    // Read by a page, it is used now: its file says so for the next run too.
+    const auto now = std::filesystem::file_time_type::clock::now();
+    auto& entry = stored()[*path];
+    entry.used = now;
+    entry.bytes = made->storedBytes();
+    if (entry.bytes > 0)
+        m_queue->async([path = *path, now] {
+            std::error_code ignored;
+            std::filesystem::last_write_time(path, now, ignored);
+        });
     return made;
+}
+
+std::map<std::string, LocalStorage::Stored>& LocalStorage::stored()
+{
+    if (m_stored)
+        return *m_stored;
+    m_stored.emplace();
+    // Written before is what counts.
+    m_queue->sync([] {});
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(m_folder, error), end; !error && it != end;
+         it.increment(error)) {
+        std::error_code ignored;
+        if (it->path().extension() != ".localstorage" || !it->is_regular_file(ignored))
+            continue;
+        Stored file;
+        file.bytes = size_t(it->file_size(ignored));
+        file.used = it->last_write_time(ignored);
+        m_stored->emplace(it->path().string(), file);
+    }
+    return *m_stored;
+}
+
+bool LocalStorage::mayStore(const std::string& path, size_t bytes)
+{
+    auto& files = stored();
+    size_t total = bytes;
+    for (const auto& [other, file] : files)
+        if (other != path)
+            total += file.bytes;
+    if (total <= m_homeBytes)
+        return true;
+    // The origins no page holds and nothing waits to be written for, least recently used first.
+    std::vector<std::pair<std::filesystem::file_time_type, std::string>> idle;
+    for (const auto& [other, file] : files) {
+        auto held = m_areas.find(other);
+        if (other != path && file.bytes > 0 && (held == m_areas.end() || held->second.expired()) &&
+            !m_changed.count(other))
+            idle.emplace_back(file.used, other);
+    }
+    std::sort(idle.begin(), idle.end());
+    std::vector<std::string> removed;
+    for (const auto& [used, other] : idle) {
+        if (total <= m_homeBytes)
+            break;
+        total -= files[other].bytes;
+        files.erase(other);
+        m_areas.erase(other);
+        removed.push_back(other);
+    }
+    if (!removed.empty()) {
+        std::string names;
+        for (const auto& other : removed)
+            names += (names.empty() ? "" : ", ") + std::filesystem::path(other).filename().string();
+        Foundation::log(
+            "LocalStorage: all origins' storage is kept within %zu MB: removed the storage of the "
+            "origins used least recently, %s",
+            m_homeBytes >> 20, names);
+        m_queue->async([removed] {
+            for (const auto& other : removed) {
+                std::error_code ignored;
+                std::filesystem::remove(other, ignored);
+            }
+        });
+    }
+    return total <= m_homeBytes;
 }
 
 std::shared_ptr<StorageArea> LocalStorage::read(const std::string& path)
@@ -183,15 +264,19 @@ std::shared_ptr<StorageArea> LocalStorage::read(const std::string& path)
             return area;
     }
     Foundation::ErrorPtr moveError;
-    if (auto aside = Foundation::FileManager::defaultManager().moveItemAsideAsBroken(path, {}, &moveError))
+    if (auto aside = Foundation::FileManager::defaultManager().moveItemAsideAsBroken(path, {}, &moveError)) {
+        // Kept aside, it still counts in the home's bound (the first to go when room is needed).
+        if (m_stored)
+            (*m_stored)[*aside] = {size_t(size), std::filesystem::file_time_type::min()};
         Foundation::log(
             "LocalStorage: the storage file %@ could not be read: moved it aside to %@ and started "
             "empty",
             path, *aside);
-    else
+    } else {
         Foundation::log("LocalStorage: the storage file %@ could not be read, nor moved aside (%@): started "
                         "empty",
                         path, Foundation::Value(moveError));
+    }
     return std::make_shared<StorageArea>(m_quotaBytes);
 }
 
@@ -199,6 +284,9 @@ void LocalStorage::changed(const std::string& path, const std::shared_ptr<Storag
 {
     if (!area)
         return;
+    auto& entry = stored()[path];
+    entry.bytes = area->storedBytes();
+    entry.used = std::filesystem::file_time_type::clock::now();
     m_changed[path] = area;
     if (m_writeScheduled)
         return;

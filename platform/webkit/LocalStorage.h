@@ -4,6 +4,11 @@
 // ("http_ads.example_80.localstorage"). Only http and https origins have one, and the pages opened
 // from a file, which all share one ("file__0.localstorage").
 //
+// All origins' files together take StorageHomeBytes at most: a change that would take them past
+// it first removes the origins used least recently (read by a page or changed: the files' times
+// keep it from run to run) whose areas no page holds, whole, in one line; when that does not make
+// room the change fails as past the quota.
+//
 // An origin's file is read when a page first asks for its area; a file that cannot be read (not
 // ours, cut short, past what the quota lets an area hold) is moved aside (FileManager::
 // moveItemAsideAsBroken) and said in one line, and the area starts empty. Changes are written a
@@ -23,6 +28,7 @@
 #include "platform/webkit/StorageArea.h"
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -44,8 +50,10 @@ public:
     // Writes what the application's store has not written yet, now (nothing when no page has
     // asked for it).
     static void synchronizeShared();
-    // A store in `folder` (tests), whose areas have `quotaBytes`.
-    explicit LocalStorage(std::string folder, size_t quotaBytes = StorageQuotaBytes);
+    // A store in `folder` (tests), whose areas have `quotaBytes`, and whose files take `homeBytes`
+    // together.
+    explicit LocalStorage(std::string folder, size_t quotaBytes = StorageQuotaBytes,
+                          size_t homeBytes = StorageHomeBytes);
     ~LocalStorage();
     LocalStorage(const LocalStorage&) = delete;
     LocalStorage& operator=(const LocalStorage&) = delete;
@@ -62,9 +70,20 @@ private:
     std::shared_ptr<StorageArea> read(const std::string& path);
     void changed(const std::string& path, const std::shared_ptr<StorageArea>& area);
     void writeChanged();
+    // What the files take, by path, and when each origin was last used: read from the folder once.
+    struct Stored {
+        size_t bytes = 0;
+        std::filesystem::file_time_type used;
+    };
+    std::map<std::string, Stored>& stored();
+    // Whether the area at `path` may take `bytes` written down: the origins used least recently
+    // that no page holds are removed until all fit in the home's bound, if they must.
+    bool mayStore(const std::string& path, size_t bytes);
 
     std::string m_folder;
     size_t m_quotaBytes;
+    size_t m_homeBytes;
+    std::optional<std::map<std::string, Stored>> m_stored;
     std::map<std::string, std::weak_ptr<StorageArea>> m_areas;     // by file path
     std::map<std::string, std::shared_ptr<StorageArea>> m_changed; // not written yet
     bool m_writeScheduled = false;

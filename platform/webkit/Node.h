@@ -135,12 +135,12 @@ protected:
     static size_t heapBytes(const std::string& text);
     // The document's total: nodes share it, so it outlives the document for nodes that do.
     const std::shared_ptr<size_t>& byteTotal() const { return m_byteTotal; }
-
-private:
-    void checkInsertion(const Node& child, const Node* reference) const;
     // `child` and everything inside it now belong to this node's document (the DOM's adoption:
     // a node taken from another document into this one).
     void adopt(Node& child);
+
+private:
+    void checkInsertion(const Node& child, const Node* reference) const;
     void insertAt(size_t index, std::shared_ptr<Node> child);
 
     Type m_type;

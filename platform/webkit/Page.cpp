@@ -134,8 +134,8 @@ public:
                              --m_pendingLoads;
                              checkLoaded();
                          },
-                         [this] { changed(); }, [this] { return double(pictureScale()); },
-                         [this] { return m_document->url(); }},
+                         [this] { changed(); }, [this] { m_client.pageNeedsDisplay(m_page); },
+                         [this] { return double(pictureScale()); }, [this] { return m_document->url(); }},
                      m_tree),
           m_animations(animationsClient(), m_settings.limits.liveTimers, m_settings.limits.scriptTimePerTurn)
     {
@@ -155,7 +155,7 @@ public:
         // long before it catches up.
         m_heap->shareTurns(std::chrono::duration<double>(m_settings.limits.scriptTimePerTurn).count(),
                            PageWorkBeforeTheLoopCatchesUp);
-        m_heap->setStopHandler([this](ScriptStop cause) { scriptStopped(cause); });
+        m_heap->setStopHandler([this](ScriptStop cause) { return scriptStopped(cause); });
         // The pages of the page's frame tree draw on one share of script time.
         m_heap->drawOn(m_tree);
         m_document->setObserver(this);
@@ -182,6 +182,7 @@ public:
     const std::string& scriptsStoppedReason() const { return m_stopReason; }
     void stopScripts(const std::string& reason, bool logged = true);
     size_t memoryBytes() const { return m_heap->bytesCounted() + m_pictures.memoryBytes(); }
+    bool picturesUnderWay() const { return m_pictures.workUnderWay(); }
     std::shared_ptr<const CoreGraphics::Image> picture();
     // Pixels per point of the page's picture: the screen's.
     CoreGraphics::Float pictureScale() const { return std::max(1.0, m_settings.devicePixelRatio); }
@@ -305,7 +306,9 @@ private:
     HtmlParser::Limits scriptParseLimits();
     // A limit stopped an entry into script: the memory budget, or the time limit once too often,
     // stops every script and timer of the page (its pages' share of script time stops the tree).
-    void scriptStopped(ScriptStop cause);
+    // A limit stopped an entry into the page's script: whether that stopped the page, said in
+    // its line (or its tree's).
+    bool scriptStopped(ScriptStop cause);
     // The main loop spent `spent` laying out or painting the document (not inside script, whose
     // entries count their own time); `forScript`: what the page's scripts changed.
     void rendered(std::chrono::steady_clock::duration spent, bool forScript);
@@ -455,7 +458,8 @@ void Page::Impl::begin(std::shared_ptr<const ParsedPage> parsed)
     if (!parsed->isWhole()) {
         Foundation::log("Page %s: the document needs more than the parser's %zu MB; it is shown empty",
                         m_document->url(), MaximumParserMemory >> 20);
-        console("error", "The document is too large to parse");
+        // Said in the log above: in the page's console alone.
+        m_client.pageConsoleMessage(m_page, "error", "The document is too large to parse");
     }
     m_parsed = std::move(parsed);
     Frame top{m_document, {}};
@@ -810,8 +814,11 @@ const detail::StyleResolver& Page::Impl::styles(std::chrono::milliseconds limit)
 std::vector<std::pair<std::string, std::string>> Page::Impl::computedStyle(const Element& element)
 {
     std::vector<std::pair<std::string, std::string>> values;
-    if (!m_document->isConnected(element))
+    if (!m_document->isConnected(element)) {
+        for (size_t i = 0; i < detail::kCssPropertyCount; ++i)
+            values.emplace_back(detail::cssPropertyName(detail::CssProperty(i)), std::string());
         return values;
+    }
     const detail::StyleResolver& resolver = styles(m_settings.limits.layoutTime);
     detail::ComputedStyle style = resolver.resolve(element);
     m_styles.reportIfCut();
@@ -1081,23 +1088,31 @@ bool Page::Impl::startTimer(int id, double seconds, bool repeats)
     return !m_scriptsStopped && m_timers.start(id, seconds, repeats);
 }
 
-void Page::Impl::scriptStopped(ScriptStop cause)
+bool Page::Impl::scriptStopped(ScriptStop cause)
 {
     if (m_scriptsStopped)
-        return;
+        return true;
     std::string reason;
-    if (cause == ScriptStop::Memory)
+    if (cause == ScriptStop::Memory) {
+        // What the page holds may be what its tree may hold: then the tree stops, in its own line.
+        if (m_tree) {
+            m_tree->memoryChanged();
+            if (m_tree->isSpent())
+                return true;
+        }
         reason = Foundation::format("it spent its memory budget of %zu MB",
                                     m_settings.limits.script.memoryBytes >> 20);
-    else if (cause == ScriptStop::Budget)
-        return; // the budget stops the page with the rest of its tree, saying why
-    else if (int hits = m_heap->timeLimitHits(); hits >= m_settings.limits.timeLimitHits)
+    } else if (cause == ScriptStop::Budget) {
+        return true; // the budget stops the page with the rest of its tree, saying why
+    } else if (int hits = m_heap->timeLimitHits(); hits >= m_settings.limits.timeLimitHits) {
         reason = Foundation::format("its scripts ran past the time limit of %g s",
                                     m_settings.limits.script.seconds) +
                  (hits > 1 ? Foundation::format(" %d times", hits) : std::string());
-    else
-        return;
+    } else {
+        return false;
+    }
     stopScripts(reason);
+    return true;
 }
 
 void Page::Impl::stopScripts(const std::string& reason, bool logged)
@@ -1113,7 +1128,8 @@ void Page::Impl::stopScripts(const std::string& reason, bool logged)
     m_animations.freeze();
     if (logged) {
         Foundation::log("Page %s: its scripts and timers are stopped: %s", m_page.addressForLog(), reason);
-        console("error", "The page's scripts and timers are stopped: " + reason);
+        // In the page's console as well, not in the log a second time.
+        m_client.pageConsoleMessage(m_page, "error", "The page's scripts and timers are stopped: " + reason);
     }
     m_client.pageScriptsStopped(m_page);
 }
@@ -1225,6 +1241,10 @@ void Page::Impl::navigateWindowAbove(int levels, const WindowProxies& target, st
 
 void Page::Impl::console(std::string_view level, std::string_view text)
 {
+    // A stopped page's scripts say nothing more: what fails as the stop unwinds them (an error of
+    // no message) is the stop, which was said.
+    if (m_scriptsStopped)
+        return;
     m_pageLog->log(Foundation::format("Page console %s: %s", std::string(level), std::string(text)));
     m_client.pageConsoleMessage(m_page, level, text);
 }
@@ -1270,6 +1290,11 @@ bool Page::isLoading() const
 bool Page::isQuiet() const
 {
     return m_impl->isQuiet();
+}
+
+bool Page::picturesUnderWay() const
+{
+    return m_impl->picturesUnderWay();
 }
 
 bool Page::scriptsStopped() const

@@ -169,6 +169,13 @@ inline constexpr std::chrono::seconds RequestWindow{10};
 // web view counts it (two bytes for each UTF-16 code unit of every key and value, so 2.5 million
 // characters). A setItem past it fails with a QuotaExceededError and changes nothing.
 inline constexpr size_t StorageQuotaBytes = 5u << 20;
+// What all origins' localStorage files may take together in the application's home: 50 MB, what
+// ten origins take that fill their quota with text of one byte a character. Ads frame new origins
+// on every show, and each may fill its quota, so without it the files grow from run to run;
+// browsers bound all origins' storage together the same way. Past it the origins used least
+// recently are removed whole (logged in one line), and a change that would still take the home
+// past it fails as past the quota.
+inline constexpr size_t StorageHomeBytes = 50u << 20;
 
 struct PageLimits {
     ScriptLimits script{PageMemoryBudget, ScriptTimeLimit};
@@ -341,6 +348,9 @@ public:
     // Whether the page has nothing left to do of its own: loaded, and no timer waiting (a tool
     // that looks at a page alone runs it until then).
     bool isQuiet() const;
+    // Whether pictures the page shows are being read or drawn off the main thread (its SVG
+    // documents, drawn when a paint shows them): they appear on a paint once they are ready.
+    bool picturesUnderWay() const;
     // Whether the page's scripts were stopped for good (time limit hit too often, memory
     // budget spent, or stopScripts).
     bool scriptsStopped() const;

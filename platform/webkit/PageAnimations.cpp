@@ -305,7 +305,7 @@ void PageAnimations::updateTransitions(ElementState& state, const std::vector<Tr
     std::vector<std::pair<CssProperty, CssValue>> before;
     for (size_t i = 0; i < kCssPropertyCount; ++i) {
         auto property = CssProperty(i);
-        if (!isAnimatableProperty(property) || !(all || named.contains(property)))
+        if (!isAnimatableProperty(property) || !(all || named.has(property)))
             continue;
         const CssValue& value = style.value(property);
         before.emplace_back(property, value);
@@ -320,7 +320,7 @@ void PageAnimations::updateTransitions(ElementState& state, const std::vector<Tr
     }
     // A property no longer asked for stops where it is going.
     std::erase_if(state.transitions, [&](const Transition& t) {
-        bool asked = all || named.contains(t.property);
+        bool asked = all || named.has(t.property);
         if (!asked && m_live > 0)
             --m_live;
         return !asked;
@@ -393,7 +393,7 @@ template <typename Set> void PageAnimations::valuesAt(const ElementState& state,
         if (!moment.applies)
             continue;
         for (const auto& track : animation.tracks) {
-            if (state.important.contains(track.property))
+            if (state.important.has(track.property))
                 continue;
             const auto& frames = track.frames;
             size_t i = 0;
@@ -552,9 +552,9 @@ void PageAnimations::frame()
                          else if (property == CssProperty::Opacity)
                              opacity = value->number;
                      });
-            if (moved.contains(CssProperty::Transform))
+            if (moved.has(CssProperty::Transform))
                 look.transform = &m_lists.emplace_back(std::move(transform));
-            if (moved.contains(CssProperty::Opacity))
+            if (moved.has(CssProperty::Opacity))
                 look.opacity = float(opacity);
             looks.push_back(look);
         }

@@ -54,16 +54,14 @@ void PageTimers::cancelAll()
 
 void PageTimers::refused()
 {
-    ++m_refused;
-    auto now = std::chrono::steady_clock::now();
-    if (m_reportedRefusal && now - m_lastReport < std::chrono::seconds(1))
+    // Once a page: a script that keeps making timers past the bound would say it every second.
+    if (m_reportedRefusal)
         return;
     m_client.console("warn",
                      Foundation::format("Timer not made: the page has %zu live timers, as many as it may "
-                                        "have (%zu refused)",
-                                        m_timers.size(), m_refused));
+                                        "have",
+                                        m_timers.size()));
     m_reportedRefusal = true;
-    m_lastReport = now;
 }
 
 // The loop holds one timer for the page, at its earliest due time. During a turn it waits for

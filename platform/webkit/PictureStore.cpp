@@ -58,6 +58,8 @@ PictureStore::PictureStore(Client client, std::shared_ptr<FrameTreeBudget> tree)
         if (m_tree)
             m_tree->memoryChanged();
     };
+    m_ledger->ready = [this] { madeOffTheMainThread(); };
+    m_ledger->line = CoreGraphics::SvgQueue::Line::create();
 }
 
 PictureStore::~PictureStore()
@@ -66,6 +68,9 @@ PictureStore::~PictureStore()
     m_ledger->mayMake = nullptr;
     m_ledger->makeRoom = nullptr;
     m_ledger->made = nullptr;
+    m_ledger->ready = nullptr;
+    // What of its documents waits to be read or drawn is dropped.
+    m_ledger->line->close();
     releasePictures();
 }
 
@@ -104,6 +109,40 @@ void PictureStore::stop()
 {
     m_waiters.clear(); // their fetches' answers are dropped with the page's old turn
     releasePictures();
+    // Its documents waiting to be read or drawn are dropped with their line; a later paint asks
+    // for what it shows again, on a new one.
+    m_ledger->line->close();
+    m_ledger->line = CoreGraphics::SvgQueue::Line::create();
+    for (const auto& [url, picture] : m_pictures)
+        if (picture)
+            picture->stopMaking();
+    for (auto& [element, entry] : m_inline)
+        if (entry.picture)
+            entry.picture->stopMaking();
+    m_reading.clear();
+    // Inline pictures whose reading was dropped are read again when laid out.
+    std::erase_if(m_inline, [](const auto& entry) { return entry.second.reading != 0; });
+}
+
+bool PictureStore::workUnderWay() const
+{
+    return m_ledger->making != 0 || !m_reading.empty() ||
+           std::any_of(m_inline.begin(), m_inline.end(),
+                       [](const auto& entry) { return entry.second.reading != 0; });
+}
+
+void PictureStore::madeOffTheMainThread()
+{
+    if (m_tree)
+        m_tree->memoryChanged();
+    // Whatever comes within a turn is shown by one paint.
+    if (m_redrawAsked || !m_client.redraw)
+        return;
+    m_redrawAsked = true;
+    m_client.post([this] {
+        m_redrawAsked = false;
+        m_client.redraw();
+    });
 }
 
 // A picture's "load" or "error", if it still shows that address.
@@ -166,33 +205,48 @@ void PictureStore::fetch(const std::string& url)
         return;
     const bool holdsLoad = m_client.holdLoad();
     m_client.fetch(url, [this, url, holdsLoad](std::optional<std::string> body, std::string mimeType) {
-        auto picture = body ? pictureOf(std::move(*body), url, mimeType) : nullptr;
-        if (picture)
-            m_keptBytes += picture->keptBytes();
-        m_pictures[url] = picture;
-        if (picture) {
-            m_client.changed();
-            if (m_tree)
-                m_tree->memoryChanged();
+        if (body && detail::SvgPicture::isSvg(*body, url, mimeType)) {
+            // Read off the main thread: the picture comes (and its load event) once it is read.
+            const uint64_t reading = ++m_readings;
+            m_reading[url] = reading;
+            detail::SvgPicture::read(std::move(*body), url, m_client.scale ? m_client.scale() : 1, m_ledger,
+                                     [this, alive = std::weak_ptr<int>(m_lifetime), url, holdsLoad,
+                                      reading](std::shared_ptr<detail::SvgPicture> picture) {
+                                         if (alive.expired())
+                                             return;
+                                         auto it = m_reading.find(url);
+                                         if (it == m_reading.end() || it->second != reading)
+                                             return; // the page stopped meanwhile
+                                         m_reading.erase(it);
+                                         arrived(url, std::move(picture), holdsLoad);
+                                     });
+            return;
         }
-        auto waiters = std::move(m_waiters[url]);
-        m_waiters.erase(url);
-        for (const auto& waiter : waiters)
-            tellPicture(waiter, url, picture != nullptr);
-        if (holdsLoad)
-            m_client.releaseLoad();
+        std::shared_ptr<detail::ShownPicture> picture;
+        if (body)
+            if (auto encoded = CoreGraphics::EncodedImage::fromBytes(std::move(*body)))
+                picture = std::make_shared<Fetched>(std::move(*encoded), m_ledger);
+        arrived(url, std::move(picture), holdsLoad);
     });
 }
 
-std::shared_ptr<detail::ShownPicture> PictureStore::pictureOf(std::string bytes, const std::string& url,
-                                                              const std::string& mimeType)
+void PictureStore::arrived(const std::string& url, std::shared_ptr<detail::ShownPicture> picture,
+                           bool holdsLoad)
 {
-    if (detail::SvgPicture::isSvg(bytes, url, mimeType))
-        return detail::SvgPicture::read(std::move(bytes), url, m_client.scale ? m_client.scale() : 1,
-                                        m_ledger);
-    if (auto encoded = CoreGraphics::EncodedImage::fromBytes(std::move(bytes)))
-        return std::make_shared<Fetched>(std::move(*encoded), m_ledger);
-    return nullptr;
+    if (picture)
+        m_keptBytes += picture->keptBytes();
+    m_pictures[url] = picture;
+    if (picture) {
+        m_client.changed();
+        if (m_tree)
+            m_tree->memoryChanged();
+    }
+    auto waiters = std::move(m_waiters[url]);
+    m_waiters.erase(url);
+    for (const auto& waiter : waiters)
+        tellPicture(waiter, url, picture != nullptr);
+    if (holdsLoad)
+        m_client.releaseLoad();
 }
 
 std::shared_ptr<Picture> PictureStore::pictureFor(const std::string& source)
@@ -233,22 +287,36 @@ std::shared_ptr<Picture> PictureStore::pictureOfElement(const Element& svg, cons
         forgetInline(it->second);
         m_inline.erase(it);
     }
-    InlineSvg entry{svg.weak_from_this(), textHash, nullptr, true};
     const std::string name =
         "of an inline <svg> element of " + (m_client.documentURL ? m_client.documentURL() : std::string());
-    if (!serialised.complete)
+    const uint64_t reading = serialised.complete ? ++m_readings : 0;
+    m_inline.emplace(&svg, InlineSvg{svg.weak_from_this(), textHash, nullptr, true, reading});
+    if (!serialised.complete) {
         detail::SvgPicture::sayRefused(
             name, "it is larger than " + std::to_string(CoreGraphics::SvgDocument::MaximumBytes >> 20) +
                       " MB as a document");
-    else
-        entry.picture = detail::SvgPicture::read(std::move(serialised.text), name,
-                                                 m_client.scale ? m_client.scale() : 1, m_ledger);
-    if (entry.picture)
-        m_keptBytes += entry.picture->keptBytes();
-    auto picture = entry.picture;
-    m_inline.emplace(&svg, std::move(entry));
-    m_inlineChanged = true; // told once the layout is done
-    return picture;
+        return nullptr;
+    }
+    // Read off the main thread: it shows once it is read, laid out again then.
+    detail::SvgPicture::read(std::move(serialised.text), name, m_client.scale ? m_client.scale() : 1,
+                             m_ledger,
+                             [this, alive = std::weak_ptr<int>(m_lifetime), element = &svg,
+                              reading](std::shared_ptr<detail::SvgPicture> picture) {
+                                 if (alive.expired())
+                                     return;
+                                 auto it = m_inline.find(element);
+                                 if (it == m_inline.end() || it->second.reading != reading)
+                                     return; // changed or gone meanwhile
+                                 it->second.reading = 0;
+                                 if (!picture)
+                                     return; // refused (said)
+                                 m_keptBytes += picture->keptBytes();
+                                 it->second.picture = std::move(picture);
+                                 if (m_tree)
+                                     m_tree->memoryChanged();
+                                 m_client.changed();
+                             });
+    return nullptr;
 }
 
 void PictureStore::forgetInline(InlineSvg& entry)

@@ -72,7 +72,7 @@ void PositionedLayout::defer(const Flow& flow, const Element& element, int box, 
     bool inlineLevel = !computed->value(CssProperty::Display).isKeyword("block") && display != Display::Block;
     Point at{flow.left, flow.y + flow.strut.value()};
     if (inlineLevel || !flow.line.empty())
-        at.x = flow.left + flow.lineWidth;
+        at.x = flow.cursor();
     Deferred deferred{&element, box, style, std::move(computed), at, nesting + 1, display};
     deferred.style.computed = deferred.computed.get();
     LaidOut::Box& own = m_context.tree().boxes[size_t(box)];

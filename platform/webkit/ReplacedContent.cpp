@@ -163,7 +163,7 @@ void ReplacedContent::addReplaced(Flow& flow, const Element& element, const BoxS
     Float outerWidth = size.width + edges.horizontal() + margin.horizontal();
     Float outerHeight = size.height + edges.vertical() + margin.vertical();
     m_inlines.placeBox(flow, outerWidth, style, owner);
-    LinePiece piece = LinePiece::atomic(flow.left + flow.lineWidth, outerWidth, outerHeight, 0, owner);
+    LinePiece piece = LinePiece::atomic(flow.cursor(), outerWidth, outerHeight, 0, owner);
     piece.style = style;
     piece.frame = frame;
     piece.valign = verticalAlignOf(style);
@@ -190,8 +190,7 @@ void ReplacedContent::addControl(Flow& flow, const Element& element, const BoxSt
         descent = std::max<Float>(0, size.height - (size.height - line) / 2 - font.ascender());
     if (control.kind == FormControl::TextArea)
         descent = size.height - kControlPadding - 1 - font.ascender();
-    LinePiece piece =
-        LinePiece::atomic(flow.left + flow.lineWidth, size.width, size.height - descent, descent, owner);
+    LinePiece piece = LinePiece::atomic(flow.cursor(), size.width, size.height - descent, descent, owner);
     piece.style = style;
     piece.control = std::move(control);
     piece.valign = verticalAlignOf(style);

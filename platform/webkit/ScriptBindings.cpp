@@ -6,6 +6,7 @@
 #include "platform/webkit/PageTurn.h"
 #include "platform/webkit/detail/BindingFamilies.h"
 #include "platform/webkit/detail/CanvasElements.h"
+#include "platform/webkit/detail/FormCollections.h"
 #include "platform/webkit/detail/HiddenKeys.h"
 #include "platform/webkit/detail/PageHistory.h"
 #include "platform/webkit/detail/ScriptHost.h"
@@ -231,6 +232,14 @@ void* ScriptBindings::prototype(Prototype which) const
         return m_documentProto;
     case Prototype::Event:
         return m_eventProto;
+    case Prototype::Link:
+        return m_linkProto;
+    case Prototype::Form:
+        return m_formProto;
+    case Prototype::FieldSet:
+        return m_fieldSetProto;
+    case Prototype::Svg:
+        return m_svgProto;
     }
     return nullptr;
 }
@@ -293,13 +302,22 @@ void ScriptBindings::makePrototypes()
     m_characterDataProto = keep("characterDataProto", m_nodeProto, false);
     m_documentProto = keep("documentProto", m_nodeProto, false);
     m_eventProto = keep("eventProto", nullptr, false);
+    m_linkProto = keep("linkProto", m_elementProto, false);
+    m_formProto = keep("formProto", m_elementProto, false);
+    m_fieldSetProto = keep("fieldSetProto", m_elementProto, false);
+    m_svgProto = keep("svgProto", m_elementProto, false);
     duk_push_array(c);
     m_pins = duk_get_heapptr(c, -1);
     duk_put_prop_string(c, -2, "pins");
     m_timerFunctions = keep("timers", nullptr, true);
     m_heap.pushFunction(
         [this](duk_context* context) {
-            releaseWrapper(nodeAt(0), duk_get_heapptr(context, 0));
+            // A wrapper that is a proxy is finalised as the object behind it, which holds it.
+            void* object = duk_get_heapptr(context, 0);
+            if (duk_get_prop_string(context, 0, HiddenKeys::WrapperProxy))
+                object = duk_get_heapptr(context, -1);
+            duk_pop(context);
+            releaseWrapper(nodeAt(0), object);
             return duk_ret_t(0);
         },
         2);
@@ -365,6 +383,29 @@ void ScriptBindings::defineLazily(const char* name, std::function<void(duk_conte
     duk_pop(c);
 }
 
+void ScriptBindings::defineInterface(const char* name, void* prototype)
+{
+    duk_context* c = m_context;
+    m_heap.pushFunction(
+        [interface = std::string(name)](duk_context*) -> duk_ret_t {
+            throw DomError("TypeError", "Failed to construct '" + interface + "': Illegal constructor");
+        },
+        0);
+    duk_push_heapptr(c, prototype);
+    duk_put_prop_string(c, -2, "prototype");
+    duk_push_string(c, name);
+    duk_swap_top(c, -2);
+    duk_def_prop(c, -3,
+                 DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE | DUK_DEFPROP_SET_CONFIGURABLE |
+                     DUK_DEFPROP_CLEAR_ENUMERABLE);
+}
+
+void ScriptBindings::putToStringTag(duk_context* context, const char* name)
+{
+    duk_push_string(context, name);
+    duk_put_prop_string(context, -2, DUK_WELLKNOWN_SYMBOL("Symbol.toStringTag"));
+}
+
 void ScriptBindings::method(duk_idx_t object, const char* name, ScriptHeap::Native native,
                             duk_idx_t argumentCount)
 {
@@ -404,17 +445,7 @@ void ScriptBindings::pushNode(Node* node)
         duk_push_heapptr(c, it->second.object);
         return;
     }
-    Prototype kind = Prototype::Node;
-    if (node->isElement()) {
-        auto* element = static_cast<Element*>(node);
-        kind = element->hasTag("img")                                 ? Prototype::Image
-               : element->hasTag("video") || element->hasTag("audio") ? Prototype::Media
-               : element->hasTag("canvas")                            ? Prototype::Canvas
-                                                                      : Prototype::Element;
-    } else if (node->type() == Node::Type::Document)
-        kind = Prototype::Document;
-    else if (node->type() == Node::Type::Text || node->type() == Node::Type::Comment)
-        kind = Prototype::CharacterData;
+    const Prototype kind = prototypeOf(*node);
     // The families on its prototype come with the first wrapper that has it.
     reach(kind);
     duk_push_object(c);
@@ -424,6 +455,16 @@ void ScriptBindings::pushNode(Node* node)
     duk_put_prop_string(c, -2, HiddenKeys::Node);
     duk_push_heapptr(c, m_finalizer);
     duk_set_finalizer(c, -2);
+    if (kind == Prototype::Form) {
+        // A form answers its controls by index and by name: its wrapper is a proxy over the
+        // object, which holds it, so that the two go together.
+        duk_dup_top(c);
+        duk_push_heapptr(c, family<FormCollections>().wrapperHandler());
+        duk_push_proxy(c, 0);
+        duk_dup_top(c);
+        duk_put_prop_string(c, -3, HiddenKeys::WrapperProxy);
+        duk_remove(c, -2);
+    }
     Wrapper& wrapper = m_wrappers[node];
     wrapper.node = node->shared_from_this();
     wrapper.object = duk_get_heapptr(c, -1);
@@ -431,6 +472,36 @@ void ScriptBindings::pushNode(Node* node)
     // Held while in the page's document (not in a document its script made, which nothing shows).
     if (node->document() == &m_host.document() && m_host.document().isConnected(*node))
         pin(wrapper, true, false, 0);
+}
+
+ScriptBindings::Prototype ScriptBindings::prototypeOf(const Node& node)
+{
+    if (node.type() == Node::Type::Document)
+        return Prototype::Document;
+    if (!node.isElement())
+        return node.type() == Node::Type::Fragment ? Prototype::Node : Prototype::CharacterData;
+    const auto& element = static_cast<const Element&>(node);
+    if (element.namespaceURI() == SvgNamespace)
+        return Prototype::Svg;
+    if (!element.isHtml())
+        return Prototype::Element;
+    for (const Element* above = &element; above; above = above->parentElement())
+        if (above->hasTag("svg"))
+            return Prototype::Svg;
+    struct Kind {
+        std::string_view tag;
+        Prototype prototype;
+    };
+    static constexpr Kind Kinds[] = {
+        {"img", Prototype::Image},   {"video", Prototype::Media},
+        {"audio", Prototype::Media}, {"canvas", Prototype::Canvas},
+        {"a", Prototype::Link},      {"area", Prototype::Link},
+        {"form", Prototype::Form},   {"fieldset", Prototype::FieldSet},
+    };
+    for (const Kind& entry : Kinds)
+        if (element.hasTag(entry.tag))
+            return entry.prototype;
+    return Prototype::Element;
 }
 
 Node* ScriptBindings::nodeAt(duk_idx_t index) const
@@ -633,11 +704,11 @@ void ScriptBindings::reportFailure(const ScriptOutcome& outcome, std::string_vie
 {
     if (outcome.ok || outcome.refused)
         return;
-    std::string text(where);
-    text += outcome.outOfMemory ? ": stopped, the page's memory budget is spent"
-            : outcome.stopped   ? ": stopped, it ran out of time"
-                                : ": " + outcome.error;
-    m_host.console("error", text);
+    // A stop is said once, where it is decided: the heap's line, or its page's (with the one
+    // message of the page's console).
+    if (outcome.stopped || outcome.outOfMemory)
+        return;
+    m_host.console("error", std::string(where) + ": " + outcome.error);
 }
 
 std::string ScriptBindings::stringArgument(duk_context* context, duk_idx_t index)

@@ -1,6 +1,7 @@
 #include "platform/webkit/ScriptHeap.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ProcessorWait.h"
 #include "platform/webkit/Node.h"
@@ -406,8 +407,14 @@ ScriptHeap::Entry::~Entry()
     // pages wait for the loop to catch up.
     if (sharesTurns && (cause != ScriptStop::TimeLimit || !m_heap.m_inSpentTurn))
         PageTurn::spend();
-    if (m_heap.m_stopHandler)
-        m_heap.m_stopHandler(cause);
+    // A cut at the budget's share stops the budget's pages, which says so; the handler says the
+    // stop of its page; what no one said is said here, once.
+    bool said = cause == ScriptStop::Budget && m_heap.m_budget && counts;
+    if (m_heap.m_stopHandler && m_heap.m_stopHandler(cause))
+        said = true;
+    if (!said && !m_heap.m_stopLine.empty())
+        Foundation::log("%s", m_heap.m_stopLine);
+    m_heap.m_stopLine.clear();
 }
 
 size_t ScriptHeap::externalBytes() const
@@ -429,7 +436,8 @@ void ScriptHeap::spend()
         return;
     m_spent = true;
     kelmora_script_interrupt_soon(m_context);
-    Foundation::log("Script stopped: it spent its memory cap of %zu MB", m_limits.memoryBytes >> 20);
+    m_stopLine =
+        Foundation::format("Script stopped: it spent its memory cap of %zu MB", m_limits.memoryBytes >> 20);
 }
 
 bool ScriptHeap::mayAllocate(size_t more)
@@ -479,14 +487,15 @@ bool ScriptHeap::pastDeadline()
     // Stopped at its real-time bound, it is said as stopped at its limit: which of the two came
     // first tells how busy the machine was, not what the script did.
     if (m_byBudget)
-        Foundation::log("Script stopped: it ran past the %.3g s left of its pages' share of script time",
-                        m_entrySeconds);
+        m_stopLine = Foundation::format(
+            "Script stopped: it ran past the %.3g s left of its pages' share of script time", m_entrySeconds);
     else if (m_inSpentTurn)
-        Foundation::log("Script stopped: it ran longer than %g s, what a turn of the main loop has "
-                        "left once a script ran into its time limit",
-                        m_entrySeconds);
+        m_stopLine =
+            Foundation::format("Script stopped: it ran longer than %g s, what a turn of the main loop "
+                               "has left once a script ran into its time limit",
+                               m_entrySeconds);
     else
-        Foundation::log("Script stopped: it ran longer than %g s", m_entrySeconds);
+        m_stopLine = Foundation::format("Script stopped: it ran longer than %g s", m_entrySeconds);
     m_stopped = true;
     return true;
 }

@@ -48,7 +48,7 @@ public:
     // it is spent.
     virtual double secondsLeft() = 0;
     // An entry ended having held its thread `took` of running time; `cut`: it was stopped at what
-    // was left (the share is spent).
+    // was left (the share is spent: the budget stops what draws on it, and says so).
     virtual void spend(std::chrono::nanoseconds took, bool cut) = 0;
 };
 
@@ -86,8 +86,10 @@ public:
     // The heap and what counts with it have spent the cap.
     bool overBudget() const;
     // Called when an outermost entry into script ended because a limit stopped it, naming the
-    // limit. It must not destroy the heap.
-    void setStopHandler(std::function<void(ScriptStop)> handler) { m_stopHandler = std::move(handler); }
+    // limit; it answers whether it said the stop (its page stopped, in a line of its own). A stop
+    // no one else said (nor the budget, whose share it spent) is logged here, in one line. It must
+    // not destroy the heap.
+    void setStopHandler(std::function<bool(ScriptStop)> handler) { m_stopHandler = std::move(handler); }
     // How many outermost entries the time limit stopped so far.
     int timeLimitHits() const { return m_timeLimitHits; }
     // Heaps on the main thread that share its run loop's turns (pages' heaps) spend and heed them
@@ -248,7 +250,8 @@ private:
     bool m_disabled = false;
     bool m_endFinalizes = true;
     int m_timeLimitHits = 0;
-    std::function<void(ScriptStop)> m_stopHandler;
+    std::function<bool(ScriptStop)> m_stopHandler;
+    std::string m_stopLine; // what stopped the running entry, said when no one else says it
     std::deque<Native> m_natives;
 };
 

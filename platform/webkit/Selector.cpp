@@ -57,6 +57,9 @@ public:
             fail();
     }
     void leaveNegation() { --m_negations; }
+    bool inNegation() const { return m_negations > 0; }
+    // A ::before or ::after read at the end of a compound, for the selector it ends.
+    Selector::PseudoElement pseudoElement = Selector::PseudoElement::None;
 
     std::string identifier()
     {
@@ -225,9 +228,21 @@ Selector::Simple readNegation(SelectorReader& reader)
     return negation;
 }
 
-Selector::Simple readPseudoClass(SelectorReader& reader)
+// A ::before or ::after (or the older :before and :after): only at a selector's end.
+void readPseudoElement(SelectorReader& reader, const std::string& name)
 {
-    std::string name = Foundation::asciiLowercase(reader.identifier());
+    if (reader.inNegation() || reader.pseudoElement != Selector::PseudoElement::None)
+        reader.fail();
+    if (name == "before")
+        reader.pseudoElement = Selector::PseudoElement::Before;
+    else if (name == "after")
+        reader.pseudoElement = Selector::PseudoElement::After;
+    else
+        reader.fail();
+}
+
+Selector::Simple readPseudoClass(SelectorReader& reader, const std::string& name)
+{
     if (name == "not" && reader.peek() == '(') {
         reader.advance();
         return readNegation(reader);
@@ -281,6 +296,9 @@ Selector::Compound readCompound(SelectorReader& reader)
     }
     while (true) {
         char c = reader.peek();
+        if ((c == '#' || c == '.' || c == '[' || c == ':') &&
+            reader.pseudoElement != Selector::PseudoElement::None)
+            reader.fail(); // nothing follows a pseudo-element in its compound
         if (c == '#' || c == '.') {
             reader.advance();
             compound.push_back({c == '#' ? Selector::Simple::Kind::Id : Selector::Simple::Kind::Class,
@@ -306,7 +324,16 @@ Selector::Compound readCompound(SelectorReader& reader)
             compound.push_back(std::move(simple));
         } else if (c == ':') {
             reader.advance();
-            compound.push_back(readPseudoClass(reader));
+            bool element = reader.peek() == ':';
+            if (element)
+                reader.advance();
+            std::string name = Foundation::asciiLowercase(reader.identifier());
+            if (element || name == "before" || name == "after") {
+                readPseudoElement(reader, name);
+                any = true; // `::before` alone stands for `*::before`
+            } else {
+                compound.push_back(readPseudoClass(reader, std::move(name)));
+            }
         } else {
             break;
         }
@@ -449,6 +476,8 @@ Selector Selector::parse(std::string_view text)
             bool space = reader.skipSpace();
             if (reader.atEnd() || reader.peek() == ',')
                 break;
+            if (reader.pseudoElement != PseudoElement::None)
+                reader.fail(); // a pseudo-element ends its selector
             bool child = reader.peek() == '>';
             if (child) {
                 reader.advance();
@@ -459,6 +488,7 @@ Selector Selector::parse(std::string_view text)
             complex.childOf.push_back(child);
             complex.compounds.push_back(readCompound(reader));
         }
+        complex.pseudoElement = std::exchange(reader.pseudoElement, PseudoElement::None);
         list.push_back(std::move(complex));
         if (reader.atEnd())
             break;
@@ -469,8 +499,9 @@ Selector Selector::parse(std::string_view text)
 
 bool Selector::matches(const Element& element) const
 {
+    // A pseudo-element is no element: a selector of one matches none.
     for (const auto& complex : m_list)
-        if (matchesComplex(complex, element))
+        if (complex.pseudoElement == PseudoElement::None && matchesComplex(complex, element))
             return true;
     return false;
 }
@@ -523,6 +554,8 @@ unsigned Selector::specificity(const Complex& complex)
     Specificity total;
     for (const auto& compound : complex.compounds)
         addSpecificity(compound, total);
+    if (complex.pseudoElement != PseudoElement::None)
+        ++total.types;
     return total.packed();
 }
 

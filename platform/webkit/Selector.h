@@ -3,7 +3,9 @@
 // not), the structural pseudo-classes `:first-child`, `:last-child` and `:nth-child(an+b)`
 // (with `odd` and `even`), the negation `:not()` of a list of compounds (`:not(.a, [href])`,
 // as specific as its most specific compound), compounds of these (`div.ad#x`), descendant and
-// child combinators, and lists joined by commas. Tag and attribute names match in any case, ids, classes and
+// child combinators, and lists joined by commas; a selector may end in the pseudo-element
+// `::before` or `::after` (or `:before`, `:after`), which the cascade styles and which matches no
+// element. Tag and attribute names match in any case, ids, classes and
 // values exactly. Anything else (other pseudo-classes, sibling combinators, other attribute
 // operators) is refused as invalid, as a browser refuses a selector it cannot read. Each
 // selector of a list has its specificity, for the cascade.
@@ -49,8 +51,10 @@ public:
     };
     // Every simple selector must match; none is `*`.
     using Compound = std::vector<Simple>;
+    enum class PseudoElement : unsigned char { None, Before, After };
     struct Complex {
         std::vector<Compound> compounds;
+        PseudoElement pseudoElement = PseudoElement::None; // what it styles of the element it matches
         // childOf[i]: compound i must match the parent of what compound i + 1 matched
         // (otherwise any ancestor); one entry fewer than the compounds.
         std::vector<bool> childOf;
@@ -58,6 +62,7 @@ public:
 
     // The selectors of the list, each matched on its own by the cascade.
     const std::vector<Complex>& list() const { return m_list; }
+    // Whether the complex's compounds match (whatever pseudo-element it ends in).
     static bool matches(const Complex& complex, const Element& element);
     // (ids, classes/attributes/pseudo-classes, types) packed so that a larger number wins.
     static unsigned specificity(const Complex& complex);

@@ -22,6 +22,15 @@ bool serves(const CoreGraphics::Image& held, CoreGraphics::Size wanted)
 
 } // namespace
 
+ShownPicture::~ShownPicture()
+{
+    letGo();
+    if (m_making) {
+        m_ledger->bytes -= m_makingBytes;
+        --m_ledger->making;
+    }
+}
+
 size_t ShownPicture::pixelBytes() const
 {
     return m_pixels ? bytesOf(*m_pixels) : 0;
@@ -33,9 +42,23 @@ std::shared_ptr<const CoreGraphics::Image> ShownPicture::pixelsFor(CoreGraphics:
     m_shownIn = ledger.paint;
     if (m_broken || !ledger.makeRoom || !(pixels.width >= 1) || !(pixels.height >= 1))
         return m_pixels;
-    const CoreGraphics::Size size = madeSize(pixels);
+    const CoreGraphics::Size size = largestAsked(madeSize(pixels));
     if (m_pixels && serves(*m_pixels, size))
         return m_pixels;
+    if (m_making) // what comes is shown; a paint after it makes them anew if they do not serve
+        return m_pixels;
+    if (makesLater()) {
+        const size_t wanted = size_t(size.width) * size_t(size.height) * 4 + alsoHeldWhileMaking();
+        if (!ledger.makeRoom(wanted))
+            return m_pixels;
+        m_making = true;
+        m_makingBytes = wanted;
+        m_letGoWhileMaking = false;
+        ledger.bytes += wanted;
+        ++ledger.making;
+        makeLater(size);
+        return m_pixels;
+    }
     if (ledger.mayMake && !ledger.mayMake()) {
         ledger.deferred = true;
         return m_pixels;
@@ -58,8 +81,54 @@ std::shared_ptr<const CoreGraphics::Image> ShownPicture::pixelsFor(CoreGraphics:
     return m_pixels;
 }
 
+CoreGraphics::Size ShownPicture::largestAsked(CoreGraphics::Size size)
+{
+    const unsigned paint = m_ledger->paint;
+    if (m_askedIn != paint) {
+        m_largestBefore = m_askedIn + 1 == paint ? m_largestNow : CoreGraphics::Size{};
+        m_largestNow = {};
+        m_askedIn = paint;
+    }
+    auto area = [](CoreGraphics::Size s) { return double(s.width) * double(s.height); };
+    if (area(size) > area(m_largestNow))
+        m_largestNow = size;
+    return area(m_largestBefore) > area(m_largestNow) ? m_largestBefore : m_largestNow;
+}
+
+void ShownPicture::madeLater(std::optional<CoreGraphics::Image> pixels)
+{
+    if (!m_making)
+        return;
+    PictureLedger& ledger = *m_ledger;
+    m_making = false;
+    --ledger.making;
+    ledger.bytes -= m_makingBytes;
+    m_makingBytes = 0;
+    if (!pixels) {
+        m_broken = true;
+    } else if (!m_letGoWhileMaking) {
+        ledger.bytes = ledger.bytes - pixelBytes() + bytesOf(*pixels);
+        m_pixels = std::make_shared<const CoreGraphics::Image>(std::move(*pixels));
+    }
+    if (ledger.ready)
+        ledger.ready();
+}
+
+void ShownPicture::stopMaking()
+{
+    if (!m_making)
+        return;
+    m_making = false;
+    --m_ledger->making;
+    m_ledger->bytes -= m_makingBytes;
+    m_makingBytes = 0;
+}
+
 void ShownPicture::letGo()
 {
+    if (m_making)
+        m_letGoWhileMaking = true;
+    letGoOfMore();
     if (!m_pixels)
         return;
     m_ledger->bytes -= pixelBytes();

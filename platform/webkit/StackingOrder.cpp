@@ -9,17 +9,19 @@ using CoreGraphics::Rect;
 
 namespace {
 
-// Per layer (numbered in the order met): the layers it holds, its boxes, its text and pictures
+// Per layer (numbered in the order met): the layers it holds, its boxes, the floats in its flow
+// (each painted whole, after the blocks and before the lines around it), its text and pictures
 // (a picture as -1 - its index, a text run as its index).
 struct Layers {
     std::vector<int> numberOf; // of each box that roots a layer, else -1
-    std::vector<std::vector<int>> children, flowBoxes, contents;
+    std::vector<std::vector<int>> children, flowBoxes, floats, contents;
 
     void add(size_t box)
     {
         numberOf[box] = int(children.size());
         children.emplace_back();
         flowBoxes.emplace_back();
+        floats.emplace_back();
         contents.emplace_back();
     }
     size_t of(int layerBox) const { return size_t(numberOf[size_t(layerBox)]); }
@@ -56,6 +58,10 @@ Layers assignClipsAndLayers(LaidOut& tree)
             box.layer = int(i);
             layers.children[layers.of(enclosing)].push_back(int(i));
             layers.add(i);
+        } else if (box.floating) {
+            box.layer = int(i);
+            layers.floats[layers.of(enclosing)].push_back(int(i));
+            layers.add(i);
         } else {
             box.layer = enclosing;
             layers.flowBoxes[layers.of(enclosing)].push_back(int(i));
@@ -82,6 +88,8 @@ void writePaintOrder(LaidOut& tree, const Layers& layers)
         int layer;
         size_t next; // the next child layer to paint
         bool flowDone;
+        size_t nextFloat = 0;
+        bool contentsDone = false;
     };
     std::vector<Step> walk;
     auto open = [&](int layer) {
@@ -100,6 +108,14 @@ void writePaintOrder(LaidOut& tree, const Layers& layers)
             step.flowDone = true;
             for (int box : layers.flowBoxes[number])
                 order.push_back({Kind::Box, box});
+            continue;
+        }
+        if (step.flowDone && step.nextFloat < layers.floats[number].size()) {
+            open(layers.floats[number][step.nextFloat++]);
+            continue;
+        }
+        if (step.flowDone && !step.contentsDone) {
+            step.contentsDone = true;
             for (int content : layers.contents[number])
                 order.push_back(content < 0 ? LaidOut::PaintItem{Kind::Replaced, -content - 1}
                                             : LaidOut::PaintItem{Kind::Text, content});

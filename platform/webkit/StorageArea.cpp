@@ -31,10 +31,11 @@ size_t StorageArea::quotaBytesOf(std::string_view text)
 
 void StorageArea::recount()
 {
-    m_usedBytes = m_memoryBytes = 0;
+    m_usedBytes = m_memoryBytes = m_storedItemBytes = 0;
     for (const auto& [key, value] : m_items) {
         m_usedBytes += quotaBytesOf(key) + quotaBytesOf(value);
         m_memoryBytes += key.size() + value.size() + ItemOverheadBytes;
+        m_storedItemBytes += key.size() + value.size() + StoredItemBytes;
     }
 }
 
@@ -67,13 +68,20 @@ StorageArea::Outcome StorageArea::setItem(std::string_view key, std::string_view
     size_t used = m_usedBytes - old + quotaBytesOf(key) + quotaBytesOf(value);
     if (used > m_quotaBytes)
         return Outcome::OverQuota;
+    const size_t stored = it == m_items.end() ? storedBytes() + (m_items.empty() ? StoredHeadBytes : 0) +
+                                                    key.size() + value.size() + StoredItemBytes
+                                              : storedBytes() - it->second.size() + value.size();
+    if (stored > storedBytes() && m_roomCheck && !m_roomCheck(stored))
+        return Outcome::OverQuota;
     Change change{std::string(key), std::nullopt, std::string(value), url};
     if (it == m_items.end()) {
         m_items.emplace(std::string(key), std::string(value));
         m_memoryBytes += key.size() + value.size() + ItemOverheadBytes;
+        m_storedItemBytes += key.size() + value.size() + StoredItemBytes;
     } else {
         change.oldValue = std::move(it->second);
         m_memoryBytes = m_memoryBytes - change.oldValue->size() + value.size();
+        m_storedItemBytes = m_storedItemBytes - change.oldValue->size() + value.size();
         it->second = std::string(value);
     }
     m_usedBytes = used;
@@ -90,6 +98,7 @@ bool StorageArea::removeItem(std::string_view key, const Listener* by, const std
     Change change{std::string(key), std::move(it->second), std::nullopt, url};
     m_usedBytes -= quotaBytesOf(key) + quotaBytesOf(*change.oldValue);
     m_memoryBytes -= key.size() + change.oldValue->size() + ItemOverheadBytes;
+    m_storedItemBytes -= key.size() + change.oldValue->size() + StoredItemBytes;
     m_items.erase(it);
     m_cursor.reset();
     tell(change, by);

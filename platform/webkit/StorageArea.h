@@ -60,6 +60,11 @@ public:
     size_t quotaBytes() const { return m_quotaBytes; }
     // What the items hold in memory, read where it is counted.
     const size_t* memoryBytes() const { return &m_memoryBytes; }
+    // What the items take written down (LocalStorage's file of them: its head, and each key and
+    // value as its length and its bytes); none for an area of no items, which has no file.
+    size_t storedBytes() const { return m_items.empty() ? 0 : StoredHeadBytes + m_storedItemBytes; }
+    static constexpr size_t StoredHeadBytes = 8;
+    static constexpr size_t StoredItemBytes = 8;
     // What a key or value takes against a quota: two bytes for each UTF-16 code unit.
     static size_t quotaBytesOf(std::string_view text);
 
@@ -67,6 +72,9 @@ public:
     void removeListener(Listener* listener);
     // Called after every change (the keeper writes the items down).
     void setChangeHandler(std::function<void()> handler) { m_changed = std::move(handler); }
+    // Asked before a change that makes what the items take written down grow, with what they
+    // would take then: false refuses it as past the quota (the keeper's bound on all its areas).
+    void setRoomCheck(std::function<bool(size_t storedBytes)> check) { m_roomCheck = std::move(check); }
 
 private:
     void tell(const Change& change, const Listener* by);
@@ -76,10 +84,12 @@ private:
     Items m_items;
     size_t m_usedBytes = 0;
     size_t m_memoryBytes = 0;
+    size_t m_storedItemBytes = 0;
     // Where key() last stopped, so that reading the keys in order takes one step each.
     mutable std::optional<std::pair<size_t, Items::const_iterator>> m_cursor;
     std::vector<Listener*> m_listeners;
     std::function<void()> m_changed;
+    std::function<bool(size_t)> m_roomCheck;
 };
 
 } // namespace WebKit

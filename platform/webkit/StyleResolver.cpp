@@ -17,9 +17,19 @@ namespace {
 constexpr std::string_view kUserAgentSheet = R"css(
 html, address, article, aside, blockquote, body, center, dd, details, dialog, div, dl, dt,
 fieldset, figcaption, figure, footer, form, h1, h2, h3, h4, h5, h6, header, hr, legend, main,
-menu, nav, ol, p, pre, section, summary, table, tbody, td, tfoot, th, thead, tr, caption, ul {
+menu, nav, ol, p, pre, section, summary, ul {
     display: block
 }
+table { display: table; border-spacing: 2px; border-collapse: separate; box-sizing: border-box }
+thead { display: table-header-group; vertical-align: middle }
+tbody { display: table-row-group; vertical-align: middle }
+tfoot { display: table-footer-group; vertical-align: middle }
+tr { display: table-row; vertical-align: inherit }
+td, th { display: table-cell; vertical-align: inherit; padding: 1px }
+th { font-weight: bold; text-align: center }
+caption { display: table-caption; text-align: center }
+col { display: table-column }
+colgroup { display: table-column-group }
 li { display: list-item }
 area, base, datalist, head, link, meta, noembed, noframes, noscript, param, rp, script, style,
 template, title, [hidden] { display: none }
@@ -43,7 +53,7 @@ h3 { font-size: 1.17em; margin-top: 1em; margin-bottom: 1em }
 h4 { margin-top: 1.33em; margin-bottom: 1.33em }
 h5 { font-size: 0.83em; margin-top: 1.67em; margin-bottom: 1.67em }
 h6 { font-size: 0.67em; margin-top: 2.33em; margin-bottom: 2.33em }
-h1, h2, h3, h4, h5, h6, b, strong, th { font-weight: bold }
+h1, h2, h3, h4, h5, h6, b, strong { font-weight: bold }
 i, em, cite, var, dfn, address { font-style: italic }
 u, ins { text-decoration: underline }
 s, strike, del { text-decoration: line-through }
@@ -103,7 +113,7 @@ void StyleResolver::addRules(const CssSheet& sheet, bool author)
                     }
                 }
             m_rules.push_back({&complex, Selector::specificity(complex), index + 1, author, &rule.longhands,
-                               ancestors, asksAncestors});
+                               ancestors, asksAncestors, complex.pseudoElement});
             // Filed under the most telling simple selector of the rightmost compound.
             const Selector::Simple* key = nullptr;
             for (const auto& simple : complex.compounds.back()) {
@@ -202,7 +212,7 @@ public:
     {
         uint64_t level = uint64_t(levelOf(author, d.important)) << 32 | specificity;
         Winner& winner = m_winners[size_t(d.property)];
-        if (!m_declared.contains(d.property) || winner.level < level ||
+        if (!m_declared.has(d.property) || winner.level < level ||
             (winner.level == level && winner.order <= order)) {
             winner = {level, order, &d.value};
             m_declared.add(d.property);
@@ -220,6 +230,13 @@ public:
         });
         return set;
     }
+    // Rules style the element's ::before or ::after.
+    void notePseudoElement(Selector::PseudoElement pseudo)
+    {
+        (pseudo == Selector::PseudoElement::Before ? m_before : m_after) = true;
+    }
+    bool hasBefore() const { return m_before; }
+    bool hasAfter() const { return m_after; }
 
 private:
     struct Winner {
@@ -229,6 +246,7 @@ private:
     };
     std::array<Winner, kCssPropertyCount> m_winners; // read only where declared
     CssPropertySet m_declared;
+    bool m_before = false, m_after = false;
 };
 
 namespace {
@@ -256,11 +274,64 @@ template <typename Visit> void forEachDistinctClass(std::string_view all, Visit&
     }
 }
 
+// A table, row group, row or cell (each of whose tags starts with a t, which most tags do not).
+bool isTableElement(const Element& element)
+{
+    const std::string& tag = element.tagName();
+    return !tag.empty() && tag[0] == 't' &&
+           (tag == "table" || tag == "td" || tag == "th" || tag == "tr" || tag == "tbody" || tag == "thead" ||
+            tag == "tfoot");
+}
+
 bool hasSizeAttributes(const Element& element)
 {
     return element.hasTag("img") || element.hasTag("iframe") || element.hasTag("video") ||
            element.hasTag("embed") || element.hasTag("object") || element.hasTag("canvas") ||
-           element.hasTag("svg");
+           element.hasTag("svg") || element.hasTag("col") ||
+           (isTableElement(element) && !element.hasTag("tbody") && !element.hasTag("thead") &&
+            !element.hasTag("tfoot"));
+}
+
+// The table attributes old-fashioned creatives still write: cellspacing on the table, its
+// cellpadding and border on its cells, border on the table, valign and align.
+void addTableHints(const Element& element, std::vector<CssLonghand>& own)
+{
+    auto declare = [&](std::string_view name, const std::string& value) {
+        if (auto longhands = expandCssDeclaration(name, tokenizeCss(preprocessCss(value))))
+            for (auto& [property, longhand] : *longhands)
+                own.push_back({property, std::move(longhand), false});
+    };
+    auto pixels = [](const std::string& text) {
+        return std::to_string(std::max(0, Foundation::intValue(text))) + "px";
+    };
+    if (element.hasTag("table")) {
+        if (const std::string* spacing = element.attributeValue("cellspacing"))
+            declare("border-spacing", pixels(*spacing));
+        if (const std::string* border = element.attributeValue("border"))
+            declare("border", pixels(border->empty() ? "1" : *border) + " outset gray");
+        if (const std::string* align = element.attributeValue("align");
+            align && Foundation::asciiLowercase(*align) == "center") {
+            declare("margin-left", "auto");
+            declare("margin-right", "auto");
+        }
+    }
+    if (element.hasTag("td") || element.hasTag("th")) {
+        const Element* table = element.parentElement();
+        while (table && !table->hasTag("table"))
+            table = table->parentElement();
+        if (const std::string* padding = table ? table->attributeValue("cellpadding") : nullptr)
+            declare("padding", pixels(*padding));
+        if (const std::string* border = table ? table->attributeValue("border") : nullptr;
+            border && Foundation::intValue(border->empty() ? "1" : *border) > 0)
+            declare("border", "1px inset gray");
+    }
+    if (element.hasTag("td") || element.hasTag("th") || element.hasTag("tr") || element.hasTag("tbody") ||
+        element.hasTag("thead") || element.hasTag("tfoot")) {
+        if (const std::string* valign = element.attributeValue("valign"))
+            declare("vertical-align", Foundation::asciiLowercase(*valign));
+        if (const std::string* align = element.attributeValue("align"))
+            declare("text-align", Foundation::asciiLowercase(*align));
+    }
 }
 
 // The size attributes of pictures and frames: "320", "320px" or "50%", a bare number counting
@@ -294,6 +365,8 @@ void addPresentationalHints(const Element& element, std::vector<CssLonghand>& ow
     hint("bgcolor", CssProperty::BackgroundColor);
     if (hasSizeAttributes(element))
         addSizeHints(element, own);
+    if (isTableElement(element))
+        addTableHints(element, own);
 }
 
 void addStyleAttribute(const Element& element, std::vector<CssLonghand>& own)
@@ -326,7 +399,8 @@ bool StyleResolver::mayMatch(const Rule& rule, const Element& element, std::opti
     return true;
 }
 
-void StyleResolver::matchRules(const Element& element, Cascade& cascade, Ancestors* known) const
+void StyleResolver::matchRules(const Element& element, Cascade& cascade, Ancestors* known,
+                               Selector::PseudoElement pseudo) const
 {
     std::optional<AncestorBits> ancestors;
     auto matchList = [&](const std::vector<unsigned>& list) {
@@ -334,8 +408,13 @@ void StyleResolver::matchRules(const Element& element, Cascade& cascade, Ancesto
             const Rule& rule = m_rules[index];
             if (rule.author && pastDeadline())
                 return;
-            if (!mayMatch(rule, element, ancestors, known) || !Selector::matches(*rule.complex, element))
+            if ((rule.pseudo != pseudo && pseudo != Selector::PseudoElement::None) ||
+                !mayMatch(rule, element, ancestors, known) || !Selector::matches(*rule.complex, element))
                 continue;
+            if (rule.pseudo != pseudo) { // the element's own style learns of its pseudo-elements
+                cascade.notePseudoElement(rule.pseudo);
+                continue;
+            }
             for (const auto& longhand : *rule.longhands)
                 cascade.consider(longhand, rule.author, rule.specificity, rule.order);
         }
@@ -370,17 +449,19 @@ void StyleResolver::matchOwnDeclarations(const Element& element, Cascade& cascad
 // What is not declared is inherited or initial; what is, is computed from its declaration
 // (which overwrites all of a value), the font size first (ems are of it), then the colour
 // (currentcolor is it), then the rest in order.
-void StyleResolver::computeStyle(const Element& element, const ComputedStyle& parent, const Cascade& cascade,
-                                 ComputedStyle& style)
+void StyleResolver::computeStyle(bool root, const ComputedStyle& parent, const Cascade& cascade,
+                                 ComputedStyle& style) const
 {
     const CssPropertySet& declared = cascade.declared();
     style.inheritFrom(parent, declared);
+    if (root)
+        style.setViewport(m_viewport.width, m_viewport.height);
     auto apply = [&](CssProperty property) {
-        if (declared.contains(property))
+        if (declared.has(property))
             style.apply(property, cascade.winner(property), parent);
     };
     apply(CssProperty::FontSize);
-    if (!element.parentElement())
+    if (root)
         style.becomeRoot();
     apply(CssProperty::Color);
     CssPropertySet rest = declared;
@@ -388,16 +469,17 @@ void StyleResolver::computeStyle(const Element& element, const ComputedStyle& pa
     rest.remove(CssProperty::Color);
     rest.forEach(apply);
     style.finish();
+    style.setPseudoElements(cascade.hasBefore(), cascade.hasAfter());
 }
 
 void StyleResolver::resolve(const Element& element, const ComputedStyle& parent, ComputedStyle& style,
                             Ancestors* known) const
 {
     Cascade cascade;
-    matchRules(element, cascade, known);
+    matchRules(element, cascade, known, Selector::PseudoElement::None);
     std::vector<CssLonghand> own; // what the element's own attributes declare, kept while applied
     matchOwnDeclarations(element, cascade, own);
-    computeStyle(element, parent, cascade, style);
+    computeStyle(!element.parentElement(), parent, cascade, style);
     // Which declarations are !important matters to an element's animations alone.
     if (m_animator)
         m_animator->animate(element, parent, style, *this,
@@ -409,6 +491,15 @@ const CssKeyframesRule* StyleResolver::keyframes(std::string_view name) const
 {
     auto it = m_keyframes.find(name);
     return it == m_keyframes.end() ? nullptr : it->second;
+}
+
+void StyleResolver::resolvePseudoElement(const Element& element, Selector::PseudoElement pseudo,
+                                         const ComputedStyle& elementStyle, ComputedStyle& style,
+                                         Ancestors* known) const
+{
+    Cascade cascade;
+    matchRules(element, cascade, known, pseudo);
+    computeStyle(false, elementStyle, cascade, style);
 }
 
 ComputedStyle StyleResolver::resolve(const Element& element) const

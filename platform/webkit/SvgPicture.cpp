@@ -60,15 +60,37 @@ void SvgPicture::sayRefused(const std::string& name, const std::string& reason)
     Foundation::log("Refused to show the SVG picture %s: %s", name, reason);
 }
 
-std::shared_ptr<SvgPicture> SvgPicture::read(std::string bytes, const std::string& name, double scale,
-                                             std::shared_ptr<PictureLedger> ledger)
+void SvgPicture::read(std::string bytes, std::string name, double scale,
+                      std::shared_ptr<PictureLedger> ledger,
+                      std::function<void(std::shared_ptr<SvgPicture>)> done)
 {
-    auto read = CoreGraphics::SvgDocument::fromBytes(std::move(bytes));
-    if (!read.document) {
-        sayRefused(name, read.refusal);
-        return nullptr;
-    }
-    return std::make_shared<SvgPicture>(std::move(*read.document), name, scale, std::move(ledger));
+    auto line = ledger->line;
+    CoreGraphics::SvgDocument::read(
+        std::move(bytes), line,
+        [name = std::move(name), scale, ledger,
+         done = std::move(done)](CoreGraphics::SvgDocument::Read read) mutable {
+            if (!read.document) {
+                sayRefused(name, read.refusal);
+                done(nullptr);
+                return;
+            }
+            done(std::make_shared<SvgPicture>(std::move(*read.document), std::move(name), scale, ledger));
+        });
+}
+
+SvgPicture::SvgPicture(CoreGraphics::SvgDocument document, std::string name, double scale,
+                       std::shared_ptr<PictureLedger> ledger)
+    : ShownPicture(std::move(ledger)), m_document(std::move(document)), m_name(std::move(name)),
+      m_scale(scale)
+{
+    // The tree its reading made is kept until a paint does not show it.
+    m_parsedBytes = m_document.parsedBytes();
+    this->ledger().bytes += m_parsedBytes;
+}
+
+SvgPicture::~SvgPicture()
+{
+    ledger().bytes -= m_parsedBytes;
 }
 
 std::optional<CoreGraphics::Float> SvgPicture::naturalRatio() const
@@ -84,12 +106,38 @@ CoreGraphics::Size SvgPicture::madeSize(CoreGraphics::Size pixels) const
     return {CoreGraphics::Float(size.width), CoreGraphics::Float(size.height)};
 }
 
-std::optional<CoreGraphics::Image> SvgPicture::make(CoreGraphics::Size size)
+void SvgPicture::makeLater(CoreGraphics::Size size)
 {
-    auto drawn = m_document.drawn(int(size.width), int(size.height), m_scale);
-    if (!drawn.image)
-        sayRefused(m_name, drawn.refusal);
-    return std::move(drawn.image);
+    m_document.draw(int(size.width), int(size.height), m_scale, ledger().line,
+                    [this, alive = std::weak_ptr<int>(m_lifetime)](CoreGraphics::SvgDocument::Drawn drawn) {
+                        if (alive.expired())
+                            return;
+                        // The tree it drew from is kept while the picture is shown.
+                        if (drawn.parsed && shownInLastPaint())
+                            keepParsed(std::move(drawn.parsed));
+                        if (!drawn.image)
+                            sayRefused(m_name, drawn.refusal);
+                        madeLater(std::move(drawn.image));
+                    });
+}
+
+size_t SvgPicture::alsoHeldWhileMaking() const
+{
+    return m_parsedBytes ? 0 : m_document.parsedBytesOnceRead();
+}
+
+void SvgPicture::keepParsed(std::shared_ptr<CoreGraphics::SvgDocument::Parsed> parsed)
+{
+    m_document.keepParsed(std::move(parsed));
+    ledger().bytes = ledger().bytes - m_parsedBytes + m_document.parsedBytes();
+    m_parsedBytes = m_document.parsedBytes();
+}
+
+void SvgPicture::letGoOfMore()
+{
+    m_document.letGoParsed();
+    ledger().bytes -= m_parsedBytes;
+    m_parsedBytes = 0;
 }
 
 } // namespace WebKit::detail

@@ -90,6 +90,26 @@ duk_ret_t TreeBindings::cloneNode(duk_context* c)
     return 1;
 }
 
+// document.importNode: a copy for this document, shallow unless asked; adoptNode: the node itself,
+// taken from its parent into this document.
+duk_ret_t TreeBindings::importNode(duk_context* c)
+{
+    Node& node = m_bindings.requireNode(c, 0);
+    auto copy = m_bindings.thisDocument(c).importNode(node, duk_to_boolean(c, 1), [this] {
+        return m_bindings.heap().overBudget() || m_bindings.heap().pastDeadline();
+    });
+    m_bindings.pushNode(copy.get());
+    return 1;
+}
+
+duk_ret_t TreeBindings::adoptNode(duk_context* c)
+{
+    Node& node = m_bindings.requireNode(c, 0);
+    m_bindings.thisDocument(c).adoptNode(node);
+    duk_dup(c, 0);
+    return 1;
+}
+
 duk_ret_t TreeBindings::compareDocumentPosition(duk_context* c)
 {
     Node& other = m_bindings.requireNode(c, 0);
@@ -220,6 +240,8 @@ const ScriptBindings::MemberMethodOf<TreeBindings> TreeBindings::NamespaceMethod
 const ScriptBindings::MemberMethodOf<TreeBindings> TreeBindings::DocumentMethods[] = {
     {"createElementNS", 2, &TreeBindings::createElementNS},
     {"getElementsByName", 1, &TreeBindings::getElementsByName},
+    {"importNode", 2, &TreeBindings::importNode},
+    {"adoptNode", 1, &TreeBindings::adoptNode},
 };
 
 const ScriptBindings::MemberMethodOf<TreeBindings> TreeBindings::ImplementationMethods[] = {

@@ -634,9 +634,7 @@ void WebFrame::dropChildrenAndFetches()
     for (const auto& child : m_children)
         child.frame->detach();
     m_children.clear();
-    for (const auto& fetch : m_fetches)
-        fetch->cancel();
-    m_fetches.clear();
+    dropFetches();
 }
 
 void WebFrame::beginPage()
@@ -706,9 +704,7 @@ void WebFrame::stopAll(bool report, std::string_view stopReason)
         std::exchange(m_loader, nullptr)->cancel();
     if (m_page && was == State::Committed) {
         m_page->stop();
-        for (const auto& fetch : m_fetches)
-            fetch->cancel();
-        m_fetches.clear();
+        dropFetches();
     }
     m_state = State::Idle;
     m_provisional.reset();
@@ -882,7 +878,7 @@ void WebFrame::pageFetches(Page& page, const std::string& url,
 }
 
 // The body of what the page needs, with the type its answer named: bytes as they came for a
-// picture's type, text as UTF-8 otherwise.
+// picture's type, text as UTF-8 otherwise. So many go to one host at once; the rest wait their turn.
 void WebFrame::pageFetchesPicture(Page& page, const std::string& url,
                                   std::function<void(std::optional<std::string>, std::string)> done)
 {
@@ -897,21 +893,50 @@ void WebFrame::pageFetchesPicture(Page& page, const std::string& url,
         laterOnThisPage([done](WebFrame&) { done(std::nullopt, {}); });
         return;
     }
+    // Only loads of the network wait (a data: or file: address is answered here).
+    const std::string scheme = Foundation::asciiLowercase(request->url()->scheme().value_or(""));
+    const std::string host = scheme == "http" || scheme == "https"
+                                 ? Foundation::asciiLowercase(request->url()->host().value_or(""))
+                                 : "";
+    m_fetchLine.start(host, [this, request, host, done = std::move(done)] { fetch(request, host, done); });
+}
+
+void WebFrame::fetch(const Foundation::URLRequestPtr& request, const std::string& host,
+                     std::function<void(std::optional<std::string>, std::string)> done)
+{
+    // A spent tree's pages stop on the next turn: nothing more is loaded meanwhile.
+    if (treeBudget()->isSpent())
+        return;
+    // What comes counts in the tree's loads as it comes, so that its bound stops every load at once.
+    auto counted = std::make_shared<size_t>(0);
     auto loader = std::make_shared<std::weak_ptr<Loader>>();
-    auto started =
-        Loader::start(request, onThisPage([done, loader](WebFrame& frame, LoadedResource resource) {
-                          std::erase(frame.m_fetches, loader->lock());
-                          frame.treeBudget()->loaded(resource.body.size());
-                          if (resource.error || resource.statusCode >= 400)
-                              done(std::nullopt, {});
-                          else if (resource.mimeType.starts_with("image/"))
-                              done(std::move(resource.body), resource.mimeType);
-                          else
-                              done(resource.text(), resource.mimeType);
-                      }),
-                      {}, loadLimits());
+    auto started = Loader::start(
+        request, onThisPage([done, loader, counted, host](WebFrame& frame, LoadedResource resource) {
+            std::erase(frame.m_fetches, loader->lock());
+            frame.m_fetchLine.ended(host);
+            frame.treeBudget()->loaded(resource.body.size() - std::min(*counted, resource.body.size()));
+            if (resource.error || resource.statusCode >= 400)
+                done(std::nullopt, {});
+            else if (resource.mimeType.starts_with("image/"))
+                done(std::move(resource.body), resource.mimeType);
+            else
+                done(resource.text(), resource.mimeType);
+        }),
+        {}, loadLimits());
+    started->setReceived(onThisPage([counted](WebFrame& frame, size_t bytes) {
+        *counted += bytes;
+        frame.treeBudget()->loaded(bytes);
+    }));
     *loader = started;
     m_fetches.push_back(started);
+}
+
+void WebFrame::dropFetches()
+{
+    for (const auto& fetch : m_fetches)
+        fetch->cancel();
+    m_fetches.clear();
+    m_fetchLine.clear();
 }
 
 void WebFrame::pageDidFinishLoad(Page& page)

@@ -95,6 +95,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -115,6 +117,11 @@ bool isMovieAddress(const Foundation::URL& url);
 
 class WebFrame final : public Foundation::Named<WebFrame, "WebFrame">, public PageClient {
 public:
+    // The loads a frame's page asks for (pictures, scripts, style sheets) that go to one host at
+    // once, as browsers keep to: the rest wait their turn, so a page of hundreds of pictures asks
+    // for a few at a time, and a bound on what it loads stops it having fetched little more.
+    static constexpr int FetchesPerHost = 6;
+
     WebFrame(std::weak_ptr<FrameHost> host, std::weak_ptr<WebFrame> parent = {});
     ~WebFrame() override;
 
@@ -304,6 +311,10 @@ private:
     void commitNavigation();
     // The page's child frames go (stopping without a word) and its fetches are cancelled.
     void dropChildrenAndFetches();
+    // Cancels the page's loads under way and drops those that wait.
+    void dropFetches();
+    void fetch(const Foundation::URLRequestPtr& request, const std::string& host,
+               std::function<void(std::optional<std::string>, std::string)> done);
     // A new, empty page replaces the old one (children and fetches go with it).
     void beginPage();
     // The page loads its document: HTML as it is, or text shown as text.
@@ -350,6 +361,20 @@ private:
     std::unique_ptr<Page> m_page;
     std::vector<Child> m_children;
     std::vector<std::shared_ptr<Loader>> m_fetches;
+    // The loads its page asks for: FetchesPerHost at once to one host, the rest waiting in the
+    // order asked; dropped with the page's loads.
+    class FetchLine {
+    public:
+        // Runs `fetch` now or once a load to `host` ended ("": at once, never waits).
+        void start(const std::string& host, std::function<void()> fetch);
+        void ended(const std::string& host);
+        void clear();
+
+    private:
+        std::map<std::string, int> m_underWay;
+        std::deque<std::pair<std::string, std::function<void()>>> m_waiting;
+    };
+    FetchLine m_fetchLine;
     std::shared_ptr<Loader> m_loader;
     BackForwardList m_history;
 

@@ -10,6 +10,8 @@
 #include "platform/webkit/Document.h"
 #include "platform/webkit/SessionStorage.h"
 
+#include <algorithm>
+
 namespace WebKit {
 
 using Foundation::URLRequestPtr;
@@ -24,6 +26,47 @@ size_t requestBytes(const URLRequestPtr& request, const LoadedResource& answer)
 }
 
 } // namespace
+
+void WebFrame::FetchLine::start(const std::string& host, std::function<void()> fetch)
+{
+    if (host.empty()) {
+        fetch();
+        return;
+    }
+    int& underWay = m_underWay[host];
+    if (underWay >= FetchesPerHost) {
+        m_waiting.emplace_back(host, std::move(fetch));
+        return;
+    }
+    ++underWay;
+    fetch();
+}
+
+void WebFrame::FetchLine::ended(const std::string& host)
+{
+    auto it = m_underWay.find(host);
+    if (host.empty() || it == m_underWay.end())
+        return;
+    --it->second;
+    // The first that waits for this host takes its place.
+    auto next = std::find_if(m_waiting.begin(), m_waiting.end(),
+                             [&](const auto& waiting) { return waiting.first == host; });
+    if (next == m_waiting.end()) {
+        if (it->second <= 0)
+            m_underWay.erase(it);
+        return;
+    }
+    auto fetch = std::move(next->second);
+    m_waiting.erase(next);
+    ++it->second;
+    fetch();
+}
+
+void WebFrame::FetchLine::clear()
+{
+    m_underWay.clear();
+    m_waiting.clear();
+}
 
 URLRequestPtr WebFrame::requestToSend(Page& page, const URLRequestPtr& request, Foundation::ErrorPtr& refusal)
 {
@@ -91,14 +134,20 @@ std::shared_ptr<void> WebFrame::pageSendsRequest(Page& page, const URLRequestPtr
         if (auto frame = weakTop.lock())
             --frame->m_requestsUnderWay;
     });
+    // Its answer counts in the tree's loads as it comes, as the page's other loads do.
+    auto counted = std::make_shared<size_t>(0);
     auto loader = std::make_shared<std::weak_ptr<Loader>>();
     auto started = Loader::start(
-        sent, onThisPage([done, loader, sent, underWay](WebFrame& frame, LoadedResource answer) {
+        sent, onThisPage([done, loader, sent, underWay, counted](WebFrame& frame, LoadedResource answer) {
             std::erase(frame.m_fetches, loader->lock());
-            frame.treeBudget()->loaded(requestBytes(sent, answer));
+            frame.treeBudget()->loaded(requestBytes(sent, answer) - std::min(*counted, answer.body.size()));
             done(std::move(answer));
         }),
         {}, loadLimits());
+    started->setReceived(onThisPage([counted](WebFrame& frame, size_t bytes) {
+        *counted += bytes;
+        frame.treeBudget()->loaded(bytes);
+    }));
     *loader = started;
     m_fetches.push_back(started);
     // Letting go of the handle cancels the request.

@@ -5,6 +5,7 @@
 #include "platform/webkit/Document.h"
 #include "platform/webkit/detail/ScriptBindings.h"
 #include "platform/webkit/detail/ScriptHost.h"
+#include "platform/webkit/detail/UrlParts.h"
 #include "platform/webkit/detail/WindowProxies.h"
 
 #include <climits>
@@ -38,39 +39,11 @@ std::string platformOf(std::string_view userAgent)
     return "iPhone";
 }
 
-struct LocationPart {
-    const char* name;
-    std::string (*read)(const Foundation::URL&);
-};
-
-std::string hostPart(const Foundation::URL& url)
-{
-    std::string host = url.host().value_or("");
-    if (url.port())
-        host.append(":").append(std::to_string(*url.port()));
-    return host;
-}
-
-const LocationPart LocationParts[] = {
-    {"protocol", [](const Foundation::URL& url) { return url.scheme().value_or("") + ":"; }},
-    {"host", hostPart},
-    {"hostname", [](const Foundation::URL& url) { return url.host().value_or(""); }},
-    {"port", [](const Foundation::URL& url) { return url.port() ? std::to_string(*url.port()) : ""; }},
-    {"pathname",
-     [](const Foundation::URL& url) {
-         std::string path = url.percentEncodedPath();
-         return path.empty() && url.host() ? std::string("/") : path;
-     }},
-    {"search", [](const Foundation::URL& url) { return url.query() ? "?" + *url.query() : ""; }},
-    {"hash", [](const Foundation::URL& url) { return url.fragment() ? "#" + *url.fragment() : ""; }},
-    {"origin", ScriptBindings::originOf},
-};
-
 } // namespace
 
 std::string ScriptBindings::originOf(const Foundation::URL& url)
 {
-    return url.host() ? url.scheme().value_or("") + "://" + hostPart(url) : std::string("null");
+    return detail::UrlParts::of(url).origin();
 }
 
 void ScriptBindings::installWindow()
@@ -199,7 +172,10 @@ void ScriptBindings::defineComputedStyle()
             duk_push_object(c);
             auto& element = static_cast<Element&>(*node);
             std::weak_ptr<Node> held = node->shared_from_this();
-            for (const auto& [name, value] : m_host.computedStyle(element)) {
+            const auto values = m_host.computedStyle(element);
+            duk_push_number(c, m_host.document().isConnected(*node) ? double(values.size()) : 0);
+            duk_put_prop_string(c, -2, "length");
+            for (const auto& [name, value] : values) {
                 std::string camel;
                 for (size_t i = 0; i < name.size(); ++i)
                     camel += name[i] == '-' && i + 1 < name.size() ? char(name[++i] - 32) : name[i];
@@ -261,10 +237,13 @@ void ScriptBindings::installLocation()
             return duk_ret_t(0);
         },
         0);
-    for (const LocationPart& part : LocationParts) {
-        accessor(-1, part.name, [this, part](duk_context* c) {
-            auto url = Foundation::URL::fromString(m_host.document().url());
-            pushString(c, url ? part.read(*url) : std::string());
+    // The address's parts, as a link has them (its setters are the link's alone).
+    for (std::string_view name : detail::UrlParts::Names) {
+        if (name == "username" || name == "password")
+            continue;
+        accessor(-1, std::string(name).c_str(), [this, name](duk_context* c) {
+            auto parts = detail::UrlParts::parse(m_host.document().url());
+            pushString(c, parts ? parts->part(name) : std::string());
             return duk_ret_t(1);
         });
     }

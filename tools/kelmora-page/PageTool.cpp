@@ -41,6 +41,9 @@ constexpr int MaximumSide = 4096;
 constexpr auto LoadWait = 10s;
 // How long the page's timers may run once it has loaded, unless --for says.
 constexpr auto QuietWait = 1s;
+// How many paints the boxes and the picture wait through for what they ask to be read or drawn off
+// the main thread.
+constexpr int SettlingPaints = 4;
 // Longer than anyone looks at a page, short enough to count in nanoseconds without overflow.
 constexpr double MaximumSeconds = 1e9;
 
@@ -245,15 +248,30 @@ int run(const Options& options, std::ostream& out, std::ostream& err)
     }
     window->layoutIfNeeded();
 
+    auto paint = [&] {
+        auto context = CoreGraphics::Context::create(frame.size, 1, true);
+        if (context)
+            UIKit::Painter::paintView(context, *web);
+        return context;
+    };
+    auto context = paint();
+    // An SVG document is read off the main thread once a layout meets it (an inline <svg>: its size
+    // may come with it) and drawn there once a paint shows it, and what it gives comes on a later
+    // turn: the boxes and the picture are taken once what the layouts and paints asked for is
+    // there, as a browser's are once its pictures are decoded. What came may ask for more (a box
+    // laid out anew).
+    for (int round = 0; round < SettlingPaints && context && page->picturesUnderWay(); ++round) {
+        runUntil([&] { return !page->picturesUnderWay(); }, LoadWait);
+        window->layoutIfNeeded();
+        context = paint();
+    }
+
     if (options.boxes)
         printBoxes(*page, out);
     if (!options.snapshot.empty()) {
-        auto context = CoreGraphics::Context::create(frame.size, 1, true);
         std::optional<Foundation::Data> png;
-        if (context) {
-            UIKit::Painter::paintView(context, *web);
+        if (context)
             png = context->pngData();
-        }
         if (!png || !png->writeToFile(options.snapshot, true)) {
             err << "kelmora-page: could not write the picture \"" << options.snapshot << "\"\n";
             return 1;

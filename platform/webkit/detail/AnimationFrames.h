@@ -57,9 +57,7 @@ private:
     int m_nextId = 1;
     std::vector<int> m_waiting;  // the callbacks' ids, in the order asked
     void* m_callbacks = nullptr; // the stash's object of callbacks by id
-    size_t m_refusedCount = 0;
     bool m_reportedRefusal = false;
-    std::chrono::steady_clock::time_point m_lastReport;
 };
 
 } // namespace WebKit

@@ -12,12 +12,14 @@
 #pragma once
 
 #include "platform/webkit/detail/ContentWidth.h"
+#include "platform/webkit/detail/FlexLayout.h"
 #include "platform/webkit/detail/Flow.h"
 #include "platform/webkit/detail/InlineFlow.h"
 #include "platform/webkit/detail/LayoutContext.h"
 #include "platform/webkit/detail/ListMarkers.h"
 #include "platform/webkit/detail/PositionedLayout.h"
 #include "platform/webkit/detail/ReplacedContent.h"
+#include "platform/webkit/detail/TableLayout.h"
 
 namespace WebKit::detail {
 
@@ -34,14 +36,18 @@ public:
     }
 
     // Lays out the children of a box that starts a layout of its own (the root, an inline-block,
-    // an absolute box): margins inside it stay inside. `frame` is its border box (height unused).
+    // an absolute box, a float, a flex item, a table cell): margins inside it stay inside, and it
+    // holds its floats. `frame` is its border box (height unused).
     Flow::Result layoutFormattingRoot(int box, const Element& element, const BoxStyle& style,
                                       const Rect& frame, std::optional<Float> height, int nesting);
+    // What a box holds, in its flow: its children in lines and blocks, or its flexible box's
+    // items, or its table.
+    void layoutContent(Flow& flow, int box, const Element& element, const BoxStyle& style, int nesting);
 
 private:
     // One level of the walk over a block's inline content.
     struct Level {
-        const Node* parent;
+        LaidOutChildren children;
         size_t next;
         BoxStyle style;
         int box;
@@ -90,6 +96,21 @@ private:
     // An inline-block: laid out at the origin as a block of its own, as wide as its content when
     // its width is auto, then placed in the line as one piece.
     void addInlineBlock(Flow& flow, int box, const Element& element, const BoxStyle& style, int nesting);
+    // A box of its own laid out at the origin in a containing block of that size: as wide as its
+    // content when its width is auto (never wider than the room). Its margins, border box size
+    // and last baseline.
+    struct Atomic {
+        Edges margin;
+        CoreGraphics::Size size;
+        std::optional<Float> baseline;
+    };
+    Atomic layoutAtOrigin(int box, const Element& element, const BoxStyle& style, Float containingWidth,
+                          std::optional<Float> containingHeight, int nesting);
+    // A float: laid out as a box of its own, then placed among its formatting context's floats.
+    void layoutFloat(Flow& flow, int box, const Element& element, const BoxStyle& style, Display display,
+                     int nesting);
+    // Where clear moves a box to (below the floats on its sides), if it moves it.
+    static std::optional<Float> clearanceOf(const BoxStyle& style, const Flow& flow);
 
     LayoutContext& m_context;
     InlineFlow& m_inlines;
@@ -97,6 +118,8 @@ private:
     ContentWidth& m_widths;
     PositionedLayout& m_positioned;
     ListMarkers m_markers;
+    FlexLayout m_flex{m_context, m_widths, m_inlines, m_replaced, m_positioned};
+    TableLayout m_tables{m_context, m_widths};
 };
 
 } // namespace WebKit::detail

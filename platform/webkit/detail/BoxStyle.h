@@ -92,10 +92,23 @@ private:
 // The element's style, its computed values written into `computed`.
 BoxStyle resolveBoxStyle(const Element& element, const BoxStyle& parent, const StyleResolver& styles,
                          ComputedStyle& computed, FontCache& fonts, StyleResolver::Ancestors& ancestors);
+// What the layout reads of computed values already resolved, under a parent of `parent`'s style.
+BoxStyle boxStyleFrom(const ComputedStyle& computed, const BoxStyle& parent, FontCache& fonts);
 
 // How the layout treats an element: the box it makes, or none.
 enum class Display { None, Inline, Block, InlineBlock, Break, Image, Frame, Control };
 Display displayOf(const Element& element, const BoxStyle& style);
+
+// How a box lays out what it holds: in lines and blocks, as a flexible box (flex, -webkit-box),
+// as a table, or as a part of a table (a row group, a row, a cell, a caption, a column).
+enum class InnerDisplay : unsigned char { Flow, Flex, Table, TablePart };
+InnerDisplay innerDisplayOf(const BoxStyle& style);
+
+// Whether a box floats, and whether it starts a block formatting context of its own (its floats
+// stay inside it and it goes beside the floats around it): floats, boxes that clip, flexible
+// boxes, tables and cells, flow-root.
+bool isFloating(const BoxStyle& style);
+bool establishesFormattingContext(const BoxStyle& style);
 
 // Pictures, frames and form controls: boxes of their own size whose content is not laid out.
 inline bool isReplaced(Display display)

@@ -14,6 +14,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,6 +76,30 @@ enum class CssProperty : unsigned char {
     VerticalAlign,
     ListStyleType,
     ListStylePosition,
+    // From here on, the rare properties (floats, flexible boxes, tables, generated content,
+    // transforms, transitions and animations): most elements leave them at their initial values,
+    // so a style keeps them apart (ComputedStyle).
+    Float,
+    Clear,
+    FlexDirection,
+    FlexWrap,
+    JustifyContent,
+    AlignItems,
+    AlignSelf,
+    FlexGrow,
+    FlexShrink,
+    FlexBasis,
+    Order,
+    BoxOrient,
+    BoxPack,
+    BoxAlign,
+    BoxFlex,
+    BoxDirection,
+    BorderCollapse,
+    BorderHorizontalSpacing,
+    BorderVerticalSpacing,
+    TableLayout,
+    Content,
     Transform,
     TransformOrigin,
     Perspective,
@@ -94,13 +119,15 @@ enum class CssProperty : unsigned char {
     Count
 };
 inline constexpr size_t kCssPropertyCount = size_t(CssProperty::Count);
+inline constexpr size_t kFirstRareCssProperty = size_t(CssProperty::Float);
+inline constexpr size_t kRareCssPropertyCount = kCssPropertyCount - kFirstRareCssProperty;
 
-// A set of properties (the ones a cascade declared, say), as bits.
+// A set of properties, one bit each (what an element declares, what it leaves to inherit).
 class CssPropertySet {
 public:
     void add(CssProperty property) { m_words[size_t(property) / 64] |= bit(property); }
     void remove(CssProperty property) { m_words[size_t(property) / 64] &= ~bit(property); }
-    bool contains(CssProperty property) const { return m_words[size_t(property) / 64] & bit(property); }
+    bool has(CssProperty property) const { return (m_words[size_t(property) / 64] & bit(property)) != 0; }
     bool empty() const
     {
         for (uint64_t word : m_words)
@@ -108,12 +135,14 @@ public:
                 return false;
         return true;
     }
-    // Calls `visit` with each property of the set, in the order of the list.
+    // The properties 64 × index to 64 × index + 63, one bit each.
+    uint64_t word(size_t index) const { return m_words[index]; }
+    // Calls `visit` with each property of the set, in the list's order.
     template <typename Visit> void forEach(Visit&& visit) const
     {
-        for (size_t w = 0; w < m_words.size(); ++w)
-            for (uint64_t rest = m_words[w]; rest != 0; rest &= rest - 1)
-                visit(CssProperty(w * 64 + size_t(std::countr_zero(rest))));
+        for (size_t word = 0; word < m_words.size(); ++word)
+            for (uint64_t rest = m_words[word]; rest != 0; rest &= rest - 1)
+                visit(CssProperty(word * 64 + size_t(std::countr_zero(rest))));
     }
 
 private:
@@ -132,18 +161,28 @@ struct CssValue {
         Color,
         Url,
         Family,
+        // A calc() of a length and a percentage: `number` pixels and `percent` %.
+        Calc,
+        // The content of a ::before or ::after: `text` holds its items (contentItemsOf).
+        Content,
         Transform, // `text` holds the functions (Transforms.h), lengths in px or %
         List,      // `text` holds the list as getComputedStyle writes it; `number` a summary of it
                    // (CssAnimations.h)
         // Only before computing:
         Em,
         Rem,
+        Vw,
+        Vh,
+        Vmin,
+        Vmax,
+        CalcExpression, // `text` holds the calc() as written, computed once ems are known
         Inherit,
         Initial,
     };
     Kind kind = Kind::Keyword;
     std::string_view keyword;
     double number = 0;
+    double percent = 0; // of a calc()
     CoreGraphics::Color color;
     std::string text;
 
@@ -158,6 +197,7 @@ struct CssValue {
         kind = other.kind;
         keyword = other.keyword;
         number = other.number;
+        percent = other.percent;
         color = other.color;
         if (!text.empty() || !other.text.empty())
             text = other.text;
@@ -192,10 +232,19 @@ bool isKnownCssName(std::string_view name);
 std::optional<std::vector<std::pair<CssProperty, CssValue>>>
 expandCssDeclaration(std::string_view name, const std::vector<CssToken>& value);
 
+// Every element's style is made by copying its parent's inherited values and the initial ones,
+// so a style holds the common properties in place and the rare ones apart: while none of those
+// differs from its initial value (as on most elements) they are read from the initial values and
+// never copied; the first one set gives the style a part of its own, which it keeps when reused.
 class ComputedStyle {
 public:
     // Every property at its initial value.
     ComputedStyle();
+    ComputedStyle(const ComputedStyle& other);
+    ComputedStyle& operator=(const ComputedStyle& other);
+    ComputedStyle(ComputedStyle&& other) noexcept;
+    ComputedStyle& operator=(ComputedStyle&& other) noexcept;
+    ~ComputedStyle() = default;
     // The style of an element whose parent has `parent`: inherited properties from it, the
     // others at their initial values, before the element's own declarations are applied.
     static ComputedStyle inheritingFrom(const ComputedStyle& parent);
@@ -203,7 +252,11 @@ public:
     // are left as they are, for the caller to set.
     void inheritFrom(const ComputedStyle& parent, const CssPropertySet& skip = {});
 
-    const CssValue& value(CssProperty property) const { return m_values[size_t(property)]; }
+    const CssValue& value(CssProperty property) const
+    {
+        size_t index = size_t(property);
+        return index < kFirstRareCssProperty ? m_values[index] : m_rareValues[index - kFirstRareCssProperty];
+    }
     // Sets a property from a declared value, computing it against `parent` (for inherit,
     // font-size percentages and ems) and this style's font size and colour so far.
     void apply(CssProperty property, const CssValue& declared, const ComputedStyle& parent);
@@ -211,7 +264,7 @@ public:
     // has no width, currentcolor borders take the final colour.
     void finish();
     // Sets a computed value as it is: what an animation or transition gives the property now.
-    void set(CssProperty property, const CssValue& computed) { m_values[size_t(property)] = computed; }
+    void set(CssProperty property, const CssValue& computed) { valueToSet(property) = computed; }
     // Whether an animation or transition of the element's transform (or of its opacity) is
     // running: its box then paints as a layer of its own while it runs, as a transformed (or
     // translucent) box does, whatever value it has at the moment.
@@ -224,6 +277,20 @@ public:
     // and of every style below it are relative to (the root's own font size in rem is of the
     // initial 16 px).
     void becomeRoot() { m_rootFontSize = fontSize(); }
+    // The view's size, what vw, vh, vmin and vmax are of (inherited from the parent's style).
+    void setViewport(double width, double height)
+    {
+        m_viewportWidth = width;
+        m_viewportHeight = height;
+    }
+    // Whether rules give the element a ::before or an ::after (whose content may still be none).
+    bool hasBefore() const { return m_before; }
+    bool hasAfter() const { return m_after; }
+    void setPseudoElements(bool before, bool after)
+    {
+        m_before = before;
+        m_after = after;
+    }
     // A length's pixels: px as they are, % of `percentOf` (nothing without it), nothing for
     // keywords (auto, none, normal).
     std::optional<double> pixels(CssProperty property, std::optional<double> percentOf = std::nullopt) const
@@ -233,6 +300,8 @@ public:
             return length.number;
         if (length.kind == CssValue::Kind::Percent && percentOf)
             return *percentOf * length.number / 100;
+        if (length.kind == CssValue::Kind::Calc && percentOf)
+            return length.number + *percentOf * length.percent / 100;
         return std::nullopt;
     }
     const CoreGraphics::Color& color(CssProperty property) const { return value(property).color; }
@@ -241,17 +310,36 @@ public:
     std::string serialize(CssProperty property) const;
 
 private:
-    struct Blank {};
-    explicit ComputedStyle(Blank);
+    using RareValues = std::array<CssValue, kRareCssPropertyCount>;
+    struct Blank {
+        bool ownRare = false; // the rare values in a part of its own (and not the initial ones)
+    };
+    explicit ComputedStyle(Blank blank);
     static const std::array<CssValue, kCssPropertyCount>& initialValues();
+    static const CssValue* initialRareValues() { return &initialValues()[kFirstRareCssProperty]; }
+    // The value to write a property's computed value into (a rare one into the style's own part).
+    CssValue& valueToSet(CssProperty property)
+    {
+        size_t index = size_t(property);
+        return index < kFirstRareCssProperty ? m_values[index] : rareValueToSet(index);
+    }
+    CssValue& rareValueToSet(size_t index);
+    bool ownsRareValues() const { return m_rare && m_rareValues == m_rare->data(); }
+    // What the values are computed in (root font size, view), the pseudo-elements it has and
+    // which of its properties run an animation.
+    void copyContextFrom(const ComputedStyle& other);
 
     static uint8_t animatedBit(CssProperty property)
     {
         return property == CssProperty::Transform ? 1 : property == CssProperty::Opacity ? 2 : 0;
     }
 
-    std::array<CssValue, kCssPropertyCount> m_values;
+    std::array<CssValue, kFirstRareCssProperty> m_values;
+    std::unique_ptr<RareValues> m_rare;     // once a rare value was set; kept when the style is reused
+    const CssValue* m_rareValues = nullptr; // m_rare's, or the initial ones
     double m_rootFontSize;
+    double m_viewportWidth = 0, m_viewportHeight = 0;
+    bool m_before = false, m_after = false;
     uint8_t m_animated = 0;
 };
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/webkit/detail/BoxStyle.h"
+#include "platform/webkit/detail/FloatArea.h"
 #include "platform/webkit/detail/FormControlLook.h"
 #include "platform/webkit/detail/LaidOut.h"
 
@@ -83,11 +84,24 @@ struct LinePiece {
     }
 };
 
+// A float laid out and waiting for its place: its box and what it holds (laid out at the
+// origin), its margin box's size and its margins.
+struct FloatPiece {
+    int box;
+    LaidOut::Range content, contentEnd;
+    CoreGraphics::Size size;
+    Edges margin;
+    bool right;
+    std::optional<CoreGraphics::Float> clearTo; // the top its clear moves it to, if any
+    CoreGraphics::Point offset{};               // its relative position: drawn there, placed without it
+};
+
 struct Flow {
     using Float = CoreGraphics::Float;
     Float left = 0, width = 0;
     Float y = 0;
-    BoxStyle style{}; // the block's own: every line is at least as tall as its font's line
+    FloatArea* floats = nullptr; // of its block formatting context
+    BoxStyle style{};            // the block's own: every line is at least as tall as its font's line
     std::optional<Float> height = std::nullopt; // the definite height children's percentages refer to
     MarginStrut strut{};                        // margins met and not yet added
     // A box whose top is where those margins end, and where what it holds starts in the lists:
@@ -106,13 +120,23 @@ struct Flow {
         int owner = -1;
     } pendingSpace{};
     Float lineWidth = 0;
+    // The line being filled starts this far right of `left` and may be this wide: floats beside
+    // it narrow it (none: the flow's width, until its first piece asks).
+    Float lineLeft = 0;
+    std::optional<Float> lineRoom = std::nullopt;
     std::vector<LinePiece> line{};
+    std::vector<FloatPiece> floatsBelowLine{}; // met on a line too full for them: placed below it
     std::optional<Float> firstBaseline = std::nullopt, lastBaseline = std::nullopt;
+
+    // Where the next piece of the line goes, and how wide the line may be.
+    Float cursor() const { return left + lineLeft + lineWidth; }
+    Float room() const { return lineRoom.value_or(width); }
 
     // The height its content took and the baseline of its last line.
     struct Result {
         Float height;
-        std::optional<Float> baseline;
+        std::optional<Float> baseline; // of its last line
+        std::optional<Float> firstBaseline = std::nullopt;
     };
 
     // Adds the margins met so far: the boxes waiting for them start where they end.
@@ -122,9 +146,12 @@ struct Flow {
         strut = {};
         placeWaiting(tree, y);
     }
-    // The waiting boxes start at `top`, with what they hold.
+    // The waiting boxes start at `top`, with what they hold (the floats placed while they waited
+    // among it).
     void placeWaiting(LaidOut& tree, Float top)
     {
+        if (floats && !waiting.empty())
+            floats->settle(top - tree.boxes[size_t(waiting.front().box)].rect->minY());
         for (const Waiting& entry : waiting)
             tree.shift(entry.box, entry.content, 0, top - tree.boxes[size_t(entry.box)].rect->minY());
         waiting.clear();

@@ -9,6 +9,8 @@ namespace WebKit::HiddenKeys {
 
 // On a wrapper: the node it stands for.
 inline constexpr const char* Node = DUK_HIDDEN_SYMBOL("node");
+// On the object behind a wrapper that is a proxy (a form's): the proxy, which script sees.
+inline constexpr const char* WrapperProxy = DUK_HIDDEN_SYMBOL("wrapperProxy");
 // On a native function past the numbers a magic holds: what it runs.
 inline constexpr const char* Native = DUK_HIDDEN_SYMBOL("native");
 // On an element's wrapper: its style object.
@@ -25,6 +27,15 @@ inline constexpr const char* StopNow = DUK_HIDDEN_SYMBOL("stopNow");
 inline constexpr const char* Handlers = DUK_HIDDEN_SYMBOL("handlers");
 // On a live view's holder (classList, dataset, attributes): its element's wrapper.
 inline constexpr const char* ViewOwner = DUK_HIDDEN_SYMBOL("viewOwner");
+// On a live collection's holder: its kind (LiveCollections::Kind).
+inline constexpr const char* CollectionKind = DUK_HIDDEN_SYMBOL("collectionKind");
+// On a document's wrapper: its collections (images, links, forms, scripts).
+inline constexpr const char* Images = DUK_HIDDEN_SYMBOL("images");
+inline constexpr const char* Links = DUK_HIDDEN_SYMBOL("links");
+inline constexpr const char* Forms = DUK_HIDDEN_SYMBOL("forms");
+inline constexpr const char* Scripts = DUK_HIDDEN_SYMBOL("scripts");
+// On a form's or a fieldset's wrapper: its elements.
+inline constexpr const char* Elements = DUK_HIDDEN_SYMBOL("elements");
 // On an Attr: its element's wrapper.
 inline constexpr const char* AttrOwner = DUK_HIDDEN_SYMBOL("attrOwner");
 // On an Attr: its name.

@@ -42,7 +42,14 @@ public:
     void coverLastPiece(Flow& flow, int owner, const BoxStyle& style);
     // A <br>, or a kept newline: ends the line (an empty one is as tall as the block's line).
     void breakLine(Flow& flow);
-    // Places the pending pieces of a line, then moves below the line.
+    // A float met in the flow: placed where the line stands when nothing is on it yet or it fits
+    // beside what is, else below the line.
+    void addFloat(Flow& flow, const FloatPiece& piece);
+    // Places a float in the flow's formatting context, at `top` or below, with what it holds
+    // (`pending`: until the margins its block waits for are known).
+    void placeFloat(Flow& flow, const FloatPiece& piece, Float top, bool pending = false);
+    // Places the pending pieces of a line, then moves below the line (and the floats that waited
+    // for it below it).
     void finishLine(Flow& flow);
     // Once everything is laid out: each inline element's box (of the boxes from `from` on)
     // encloses its pieces and its inline children's boxes, with its padding and border above
@@ -56,6 +63,9 @@ private:
     void noteSpace(Flow& flow, const BoxStyle& style, int owner);
     // Puts the waiting space `width` wide on the line before a piece of `owner`.
     void placeSpace(Flow& flow, Float width, int owner);
+    // A new line's room between the floats beside it, moved down past them until a piece
+    // `width` wide fits (or no float is left beside it).
+    void fitLine(Flow& flow, Float width);
     struct LineMetrics {
         Float ascent, descent, middle;
     };

@@ -39,6 +39,7 @@ struct LaidOut {
         bool block;             // a block's box is its own; an inline element's encloses its pieces
         bool atomic = false;    // a picture, frame or control in a line: its one piece is its box
         bool outOfFlow = false; // absolute or fixed: no part of an inline parent's box
+        bool floating = false;  // a float: paints after the blocks around it, before their lines
         // A block inside an inline element widens that element's box to the block's line: this
         // far left of the block's own box and this wide (none when 0).
         Float lineLeft = 0, lineWidth = 0;
@@ -123,8 +124,10 @@ struct LaidOut {
         size_t boxes, texts, replaced;
     };
     Range mark() const { return {boxes.size(), texts.size(), replaced.size()}; }
-    // Moves what was laid out since `from`, and the box `box`, by (dx, dy).
-    void shift(int box, const Range& from, Float dx, Float dy);
+    // Moves what was laid out since `from` (until `to`, when given), and the box `box` (none:
+    // -1), by (dx, dy).
+    void shift(int box, const Range& from, Float dx, Float dy) { shift(box, from, mark(), dx, dy); }
+    void shift(int box, const Range& from, const Range& to, Float dx, Float dy);
 
     // The element's box, or -1.
     int boxOf(const Element* element) const;

@@ -3,6 +3,7 @@
 // makes one, hands it to its rooms, and lets it go when the tree is done.
 #pragma once
 
+#include "platform/webkit/Element.h"
 #include "platform/webkit/Layout.h"
 #include "platform/webkit/detail/BoxStyle.h"
 #include "platform/webkit/detail/LaidOut.h"
@@ -13,8 +14,34 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace WebKit::detail {
+
+// The nodes the layout sees inside an element: its ::before, its children, its ::after.
+class LaidOutChildren {
+public:
+    LaidOutChildren() = default;
+    LaidOutChildren(const Node* before, const std::vector<std::shared_ptr<Node>>& nodes, const Node* after)
+        : m_before(before), m_nodes(&nodes), m_after(after)
+    {
+    }
+    size_t size() const { return (m_before ? 1 : 0) + (m_nodes ? m_nodes->size() : 0) + (m_after ? 1 : 0); }
+    const Node& operator[](size_t index) const
+    {
+        if (m_before) {
+            if (index == 0)
+                return *m_before;
+            --index;
+        }
+        return index < m_nodes->size() ? *(*m_nodes)[index] : *m_after;
+    }
+
+private:
+    const Node* m_before = nullptr;
+    const std::vector<std::shared_ptr<Node>>* m_nodes = nullptr;
+    const Node* m_after = nullptr;
+};
 
 class LayoutContext {
 public:
@@ -27,10 +54,21 @@ public:
     LaidOut& tree() { return m_tree; }
     StylePool& pool() { return m_pool; }
 
-    // The element's style, its computed values written into `computed`.
+    // The element's style, its computed values written into `computed` (a ::before or ::after
+    // is styled by its own rules, what its content shows inherits all).
     BoxStyle styleOf(const Element& element, const BoxStyle& parent, ComputedStyle& computed)
     {
+        if (isGenerated(element))
+            return generatedStyleOf(element, parent, computed);
         return resolveBoxStyle(element, parent, m_styles, computed, m_fonts, m_ancestors);
+    }
+    // The element's children as the layout sees them: with its ::before and ::after boxes, made
+    // once per layout, where its style gives them content.
+    LaidOutChildren childrenOf(const Element& element, const BoxStyle& style)
+    {
+        if (!style.computed || (!style.computed->hasBefore() && !style.computed->hasAfter()))
+            return {nullptr, element.children(), nullptr};
+        return generatedChildrenOf(element, style);
     }
     // The width of a word in the style's font (nothing at font size 0), or in a face.
     Float measure(std::string_view word, const BoxStyle& style)
@@ -77,6 +115,26 @@ public:
 
 private:
     LaidOut::Look lookOf(const BoxStyle& style) const;
+    // What the layout makes for generated content: elements of no document whose tag starts
+    // with a colon, which no parsed element has.
+    static bool isGenerated(const Element& element)
+    {
+        const std::string& tag = element.tagName();
+        return !tag.empty() && tag[0] == ':';
+    }
+    BoxStyle generatedStyleOf(const Element& element, const BoxStyle& parent, ComputedStyle& computed);
+    LaidOutChildren generatedChildrenOf(const Element& element, const BoxStyle& style);
+
+    // An element's ::before and ::after (null where it has none), and what each stands for.
+    struct Generated {
+        std::shared_ptr<Element> before, after;
+    };
+    struct GeneratedFor {
+        const Element* host;
+        bool after;
+    };
+    std::unordered_map<const Element*, Generated> m_generated;
+    std::unordered_map<const Element*, GeneratedFor> m_generatedHosts;
 
     LaidOut& m_tree;
     const Layout::PictureSource& m_pictures;

@@ -71,9 +71,7 @@ private:
     bool m_waitingForTurn = false; // held back by a spent turn until it is free
     std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
     uint64_t m_generation = 0; // bumped by cancelAll: a turn in progress stops
-    size_t m_refused = 0;
     bool m_reportedRefusal = false;
-    std::chrono::steady_clock::time_point m_lastReport;
 };
 
 } // namespace WebKit

@@ -11,7 +11,7 @@
 // time it is given: what is left shows on a later paint. What the store holds (bytes and
 // pixels) is what the page's memory counts of its pictures. Each kind of picture is a
 // ShownPicture that says what it keeps and makes its pixels for a size (a fetched PNG or JPEG
-// decodes them; an SVG document would draw them), made from what came in pictureOf. A canvas's
+// decodes them; an SVG document draws them off the main thread), made from what came in pictureOf. A canvas's
 // bitmap is none of the store's: pixels that cannot be made again are counted where they are kept,
 // with the page's script heap (CanvasElements::memoryBytes, ScriptHeap::countAlso). Main thread
 // only.
@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -61,6 +62,8 @@ public:
         std::function<void()> releaseLoad;
         // A picture came: the page is laid out again.
         std::function<void()> changed;
+        // Pixels made off the main thread are ready: the page is painted again.
+        std::function<void()> redraw;
         // Pixels to a CSS pixel on the page's screen (an SVG document draws at it).
         std::function<double()> scale;
         // The document's address, to name what is said of its inline pictures.
@@ -111,15 +114,20 @@ public:
 
     // What the pictures hold: their bytes and the pixels made of them.
     size_t memoryBytes() const { return m_keptBytes + m_ledger->bytes; }
+    // Whether documents are being read, or pixels made, off the main thread: what they show comes
+    // on a later paint.
+    bool workUnderWay() const;
 
 private:
     class Fetched;
 
+    // Fetches a picture's address: what comes is a picture of its kind (a PNG or JPEG, or an SVG
+    // document by its type or its address and first bytes, which is read off the main thread
+    // first), or none.
     void fetch(const std::string& url);
-    // What came for a picture's address as a picture of its kind (a PNG or JPEG, or an SVG document
-    // by its type or its address and first bytes), or null for what is no picture.
-    std::shared_ptr<detail::ShownPicture> pictureOf(std::string bytes, const std::string& url,
-                                                    const std::string& mimeType);
+    // What came for a picture's address is there (null: no picture): its waiters are told.
+    void arrived(const std::string& url, std::shared_ptr<detail::ShownPicture> picture, bool holdsLoad);
+    void madeOffTheMainThread();
     void tellPicture(const std::weak_ptr<Node>& waiter, const std::string& url, bool loaded);
     // A picture waiting for the load event of an address is kept, with its script object, until it
     // is told; false when it waits for that address already (it was given its src before it was
@@ -146,11 +154,16 @@ private:
         size_t textHash = 0;
         std::shared_ptr<detail::ShownPicture> picture;
         bool asked = true;
+        uint64_t reading = 0; // which reading of its text it waits for (0: none, it is read)
     };
     std::unordered_map<const Element*, InlineSvg> m_inline;
     bool m_inlineChanged = false; // what the inline pictures keep changed in the layout under way
     void forgetInline(InlineSvg& entry);
     std::unordered_set<std::string> m_requested;
+    // The addresses whose documents are being read, with which reading each waits for.
+    std::unordered_map<std::string, uint64_t> m_reading;
+    uint64_t m_readings = 0;
+    bool m_redrawAsked = false;
     std::vector<std::string> m_wanted; // sources the layout met that were not asked for yet
     // Pictures waiting for their fetch to answer (then told "load" or "error"), by address.
     std::unordered_map<std::string, std::vector<std::weak_ptr<Node>>> m_waiters;

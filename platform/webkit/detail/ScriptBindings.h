@@ -118,6 +118,17 @@ public:
     // on top of the stack. Answers false when a listener prevented its default action.
     bool fireAt(void* target, std::string_view type,
                 const std::function<void(duk_context*)>& initialise = {});
+    // Sets what every event has (its type, whether it bubbles and may be cancelled, its target,
+    // phase and time) on the event at `event`, as made or as initEvent sets it again.
+    static void initialiseEvent(duk_context* context, duk_idx_t event, std::string_view type, bool bubbles,
+                                bool cancelable);
+    // An event's constructor (`new Event(type, {bubbles, cancelable})`, its arguments at 0 and 1):
+    // initialises the event at `event` from them, untrusted, as every event script makes.
+    static void initialiseMadeEvent(duk_context* context, duk_idx_t event);
+    // Whether the event at `event` came from the user (the page's own events) or from script (an
+    // event it made): its isTrusted, which script cannot change. Only the user's touches give a
+    // page its transient activation, whatever events script dispatches.
+    static void markTrusted(duk_context* context, duk_idx_t event, bool trusted);
     // Pushes a handler function compiled from attribute code; false (nothing pushed) when
     // it does not compile, which is reported.
     bool pushHandler(const std::string& name, std::string_view code);
@@ -133,8 +144,23 @@ public:
     // comes as its timers do.
     static void later(const std::shared_ptr<int>& owner, std::function<void()> work);
 
-    // The prototypes of the wrappers (and of the Image constructor's objects) and of events.
-    enum class Prototype : uint8_t { Node, Element, Image, Media, Canvas, CharacterData, Document, Event };
+    // The prototypes of the wrappers (and of the Image constructor's objects) and of events. Links
+    // are a and area elements; Svg is for the elements of inline SVG (in SVG's namespace, or the
+    // parser's elements inside an <svg>).
+    enum class Prototype : uint8_t {
+        Node,
+        Element,
+        Image,
+        Media,
+        Canvas,
+        CharacterData,
+        Document,
+        Event,
+        Link,
+        Form,
+        FieldSet,
+        Svg
+    };
     // The prototype's object, for a family adding to it in its install().
     void* prototype(Prototype which) const;
     // Pushes the prototype for script to reach (an interface object's `prototype`), every family
@@ -209,6 +235,14 @@ public:
     }
     void accessor(duk_idx_t object, const char* name, ScriptHeap::Native getter,
                   ScriptHeap::Native setter = {});
+    // Defines the interface object `name` on the object on top of the stack (the window), for
+    // pages that test what they were given (`instanceof`, `typeof`): a function script cannot
+    // call or construct, as in browsers, whose prototype is `prototype`; not enumerable, as the
+    // window's interfaces are not.
+    void defineInterface(const char* name, void* prototype);
+    // Gives the object on top of the stack the name Object.prototype.toString says of the
+    // objects it is the prototype of ("[object MouseEvent]").
+    static void putToStringTag(duk_context* context, const char* name);
     // The node `this` stands for; a TypeError for anything else.
     Node& thisNode(duk_context* context) const;
     Element& thisElement(duk_context* context) const;
@@ -250,8 +284,9 @@ public:
     static void pushClientRect(duk_context* context, const CoreGraphics::Rect& box);
     // ToString of an argument.
     static std::string stringArgument(duk_context* context, duk_idx_t index);
-    // The origin of a page at `url` as its location.origin gives it: "scheme://host[:port]", or
-    // "null" for an address without a host.
+    // The origin of a page at `url` as its location.origin gives it: "scheme://host[:port]" in lower
+    // case without the scheme's own port, or "null" for an address of no host or not of the web's
+    // schemes (UrlParts::origin).
     static std::string originOf(const Foundation::URL& url);
 
 private:
@@ -265,6 +300,8 @@ private:
     };
 
     void makePrototypes();
+    // The prototype of a node's wrapper.
+    static Prototype prototypeOf(const Node& node);
     void installNode();
     void installElement();
     void installDocument();
@@ -345,6 +382,10 @@ private:
     void* m_characterDataProto = nullptr;
     void* m_documentProto = nullptr;
     void* m_eventProto = nullptr;
+    void* m_linkProto = nullptr;
+    void* m_formProto = nullptr; // its wrappers are proxies (FormCollections)
+    void* m_fieldSetProto = nullptr;
+    void* m_svgProto = nullptr;
     void* m_finalizer = nullptr;
     void* m_styleHandler = nullptr;
     // The wrappers the stash holds: a dense array whose free places are reused, so that pinning

@@ -79,7 +79,8 @@ public:
     // Its box as the page shows it, through the transforms it is drawn with (Layout::shownBoxOf):
     // what getBoundingClientRect measures.
     virtual std::optional<CoreGraphics::Rect> shownBoxOf(const Element& element) = 0;
-    // getComputedStyle: every property of the element's computed style, CSS name and value.
+    // getComputedStyle: every property of the element's computed style, CSS name and value (each
+    // value empty for an element out of the document, which has no style).
     virtual std::vector<std::pair<std::string, std::string>> computedStyle(const Element& element) = 0;
     // A computed value its box decides ("transform": its matrix; "transform-origin": in pixels),
     // the page laid out for it as browsers do when such a value is read.

@@ -1,13 +1,16 @@
 // A picture whose pixels are made when a paint shows it and let go when one no longer does: a
 // fetched picture decoded at the size drawn (PictureStore), and any picture that is drawn from a
 // description (an SVG document at the size laid out) the same way. A kind of picture says what
-// size it makes for a box (madeSize) and makes its pixels (make); this keeps them while paints
-// show the picture at about that size, counts them in the ledger of its page, asks the page for
-// room first, and makes them again at another size when the box grows (or shrinks to less than
-// half). Main thread only.
+// size it makes for a box (madeSize) and makes its pixels, at once (make) or off the main thread
+// (makeLater, which hands them to madeLater when they are ready: the picture shows what it had
+// until then, and its page is asked to paint again); this keeps them while paints show the
+// picture at about that size, counts them in the ledger of its page (pixels under way too), asks
+// the page for room first, and makes them again at another size when the box grows (or shrinks to
+// less than half). Main thread only.
 #pragma once
 
 #include "platform/graphics/Image.h"
+#include "platform/graphics/SvgQueue.h"
 #include "platform/webkit/Picture.h"
 
 #include <chrono>
@@ -26,6 +29,8 @@ struct PictureLedger {
     unsigned paint = 1;
     // The pixels the pictures hold, in bytes.
     size_t bytes = 0;
+    // The pictures whose pixels are being made off the main thread.
+    unsigned making = 0;
     // Whether the paint under way may make pixels now (its share of time is not spent); when it
     // may not, the pictures it could not make are `deferred` to a later paint.
     std::function<bool()> mayMake;
@@ -33,14 +38,18 @@ struct PictureLedger {
     // Whether the page may hold `bytes` more (the store lets go of what the paint has not shown
     // first, if it must); false: the pixels are not made.
     std::function<bool(size_t bytes)> makeRoom;
-    // Pixels were made (taking `took`) or let go: what the page holds changed.
+    // Pixels were made (taking `took` of the main thread) or let go: what the page holds changed.
     std::function<void(std::chrono::steady_clock::duration took)> made;
+    // Pixels made off the main thread are ready (or will never be): the page is painted again.
+    std::function<void()> ready;
+    // The page's line of the work done off the main thread (its SVG documents read and drawn).
+    std::shared_ptr<CoreGraphics::SvgQueue::Line> line;
 };
 
 class ShownPicture : public Picture {
 public:
     explicit ShownPicture(std::shared_ptr<PictureLedger> ledger) : m_ledger(std::move(ledger)) {}
-    ~ShownPicture() override { letGo(); }
+    ~ShownPicture() override;
 
     std::shared_ptr<const CoreGraphics::Image> pixelsFor(CoreGraphics::Size pixels) final;
     void keep() final { m_shownIn = m_ledger->paint; }
@@ -53,19 +62,44 @@ public:
     // Lets go of its pixels (it is not shown); made again when it is.
     void letGo();
     size_t pixelBytes() const;
+    // Pixels under way off the main thread will not come (the page's line was closed): what the
+    // ledger counts for them is let go, and a later paint asks for them again.
+    void stopMaking();
 
 protected:
     // The size of the pixels it makes for a box `pixels` large (whole pixels, within its limits).
     virtual CoreGraphics::Size madeSize(CoreGraphics::Size pixels) const = 0;
     // Its pixels at `size` (one madeSize answered); nothing when they cannot be made (they are
     // not asked for again).
-    virtual std::optional<CoreGraphics::Image> make(CoreGraphics::Size size) = 0;
+    virtual std::optional<CoreGraphics::Image> make(CoreGraphics::Size size) { return std::nullopt; }
+    // A kind whose pixels are made off the main thread begins making them at `size` here, and gives
+    // them to madeLater on the main thread (nothing: they cannot be made); one at a time.
+    virtual bool makesLater() const { return false; }
+    virtual void makeLater(CoreGraphics::Size size) {}
+    // What making them later holds besides the pixels (a document read again), asked for with them.
+    virtual size_t alsoHeldWhileMaking() const { return 0; }
+    void madeLater(std::optional<CoreGraphics::Image> pixels);
+    // What else it holds while shown (the document it draws from, read), let go with its pixels.
+    virtual void letGoOfMore() {}
+    PictureLedger& ledger() { return *m_ledger; }
 
 private:
     std::shared_ptr<PictureLedger> m_ledger;
+    // The size to make for a box of `size` pixels: the largest box that asked in this paint or the
+    // last. A picture shown in boxes of two sizes (one address in two <img>s) is made once, for the
+    // larger, and drawn smaller in the other, instead of being made again for each in turn.
+    CoreGraphics::Size largestAsked(CoreGraphics::Size size);
+
     std::shared_ptr<const CoreGraphics::Image> m_pixels;
     unsigned m_shownIn = 0;
+    unsigned m_askedIn = 0; // the paint that last asked for its pixels
+    CoreGraphics::Size m_largestNow{}, m_largestBefore{};
     bool m_broken = false;
+    // Pixels under way off the main thread: what the ledger counts for them meanwhile, and whether
+    // a paint let the picture go since (they are then not kept).
+    bool m_making = false;
+    size_t m_makingBytes = 0;
+    bool m_letGoWhileMaking = false;
 };
 
 } // namespace WebKit::detail

@@ -89,6 +89,11 @@ public:
                  Ancestors* ancestors = nullptr) const;
     // The element's style, its ancestors' resolved on the way (what getComputedStyle answers).
     ComputedStyle resolve(const Element& element) const;
+    // The style of the element's ::before or ::after, written over `style`: what the rules
+    // ending in it declare, the rest inherited from the element's own style.
+    void resolvePseudoElement(const Element& element, Selector::PseudoElement pseudo,
+                              const ComputedStyle& elementStyle, ComputedStyle& style,
+                              Ancestors* ancestors = nullptr) const;
 
     // The built-in sheet: what elements look like before any author sheet.
     static const CssSheet& userAgentSheet();
@@ -108,6 +113,7 @@ private:
         // is asked for, or only by attribute or position).
         AncestorBits ancestors;
         bool asksAncestors;
+        Selector::PseudoElement pseudo; // what it styles: the element itself, or its ::before or ::after
     };
     void addRules(const CssSheet& sheet, bool author);
     bool pastDeadline() const;
@@ -117,12 +123,15 @@ private:
     // Whether the rule's ancestors may be among the element's (`ancestors` made on first ask).
     bool mayMatch(const Rule& rule, const Element& element, std::optional<AncestorBits>& ancestors,
                   Ancestors* known) const;
-    // Matches the rules filed under the element's id, classes and tag, and the universal ones.
-    void matchRules(const Element& element, Cascade& cascade, Ancestors* known) const;
+    // Matches the rules filed under the element's id, classes and tag, and the universal ones,
+    // that style `pseudo` of it (the element itself: noting the pseudo-elements other rules style).
+    void matchRules(const Element& element, Cascade& cascade, Ancestors* known,
+                    Selector::PseudoElement pseudo) const;
     // Adds the declarations of the element's attributes, which `own` keeps.
     static void matchOwnDeclarations(const Element& element, Cascade& cascade, std::vector<CssLonghand>& own);
-    static void computeStyle(const Element& element, const ComputedStyle& parent, const Cascade& cascade,
-                             ComputedStyle& style);
+    // `root`: the style is the root element's, which the view's size and the root font size start from.
+    void computeStyle(bool root, const ComputedStyle& parent, const Cascade& cascade,
+                      ComputedStyle& style) const;
 
     CoreGraphics::Size m_viewport;
     std::vector<std::shared_ptr<const CssSheet>> m_sheets;

@@ -1,9 +1,9 @@
 // The tree interfaces of the page's script bindings beyond walking and changing it: copies of
-// nodes (cloneNode), where two nodes stand (compareDocumentPosition, getRootNode), selectors
-// matched against an element (matches, webkitMatchesSelector, closest), elements by name and
-// namespaced elements (getElementsByName, createElementNS, namespaceURI) and the documents
-// script makes (document.implementation). The interface objects (Node, HTMLElement, ...) are
-// InterfaceObjects.
+// nodes (cloneNode) and nodes of other documents (importNode, adoptNode), where two nodes stand
+// (compareDocumentPosition, getRootNode), selectors matched against an element (matches,
+// webkitMatchesSelector, closest), elements by name and namespaced elements (getElementsByName,
+// createElementNS, namespaceURI) and the documents script makes (document.implementation). The interface
+// objects (Node, HTMLElement, ...) are InterfaceObjects.
 #pragma once
 
 #include "platform/webkit/detail/BindingFamily.h"
@@ -21,6 +21,8 @@ private:
 
     // The methods script calls, and their tables.
     duk_ret_t cloneNode(duk_context* c);
+    duk_ret_t importNode(duk_context* c);
+    duk_ret_t adoptNode(duk_context* c);
     duk_ret_t compareDocumentPosition(duk_context* c);
     duk_ret_t getRootNode(duk_context* c);
     duk_ret_t isSameNode(duk_context* c);
@@ -35,7 +37,7 @@ private:
     duk_ret_t hasFeature(duk_context* c);
     static const ScriptBindings::MemberMethodOf<TreeBindings> NodeMethods[4];
     static const ScriptBindings::MemberMethodOf<TreeBindings> NamespaceMethods[4];
-    static const ScriptBindings::MemberMethodOf<TreeBindings> DocumentMethods[2];
+    static const ScriptBindings::MemberMethodOf<TreeBindings> DocumentMethods[4];
     static const ScriptBindings::MemberMethodOf<TreeBindings> ImplementationMethods[3];
     duk_ret_t childElementCount(duk_context* c);
     duk_ret_t remove(duk_context* c);

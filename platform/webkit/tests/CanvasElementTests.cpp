@@ -48,11 +48,13 @@ protected:
         return settings;
     }
 
-    void load(const std::string& body)
+    void load(const std::string& body, const std::string& url = CanvasPageURL)
     {
-        page.load("<html><body style=\"margin:0\">" + body + "</body></html>", CanvasPageURL);
+        page.load("<html><body style=\"margin:0\">" + body + "</body></html>", url);
         for (int turn = 0; turn < 100 && page.isLoading(); ++turn)
             clock.advanceAndRun(0.05);
+        // An SVG picture is read off the main thread, and comes on a turn of the loop once read.
+        Foundation::RunLoop::main().runUntil([&] { return !page.isLoading(); }, std::chrono::seconds(10));
         ASSERT_FALSE(page.isLoading());
     }
 
@@ -194,6 +196,29 @@ TEST_F(CanvasElementTest, APictureOfAnotherOriginTaintsTheCanvas)
     };
     for (const auto& row : rows)
         EXPECT_EQ(run(std::string("attempt(function (x) { ") + row.draw + "; })"), row.read) << row.name;
+}
+
+// A page opened from a file reads its own files' pictures, as the phone's web view let it; a
+// picture of a web address taints its canvas as it taints any page's (Chromium's rule), an SVG
+// picture too, whose pixels are still being drawn off the main thread when the script draws it.
+TEST_F(CanvasElementTest, APictureOfTheWebTaintsTheCanvasOfAPageOpenedFromAFile)
+{
+    client.resources["file:///ads/own.png"] = pngOf(4, 4, 0xffff0000);
+    client.resources["http://127.0.0.1:9090/other.png"] = pngOf(4, 4, 0xff0000ff);
+    client.resources["http://127.0.0.1:9090/other.svg"] =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'><rect width='4' height='4'/></svg>";
+    load("<img id=own src=own.png><img id=other src=\"http://127.0.0.1:9090/other.png\">"
+         "<img id=svg src=\"http://127.0.0.1:9090/other.svg\">",
+         "file:///ads/canvas.html");
+    run("function attempt(id) {"
+        "  var c = document.createElement('canvas'), x = c.getContext('2d');"
+        "  x.drawImage(document.getElementById(id), 0, 0);"
+        "  try { return Array.prototype.join.call(x.getImageData(1, 1, 1, 1).data, ':'); }"
+        "  catch (e) { return e.name; } }");
+    EXPECT_EQ(run("attempt('own')"), "255:0:0:255");
+    EXPECT_EQ(run("attempt('other')"), "SecurityError");
+    EXPECT_EQ(run("document.getElementById('svg').naturalWidth"), "4");
+    EXPECT_EQ(run("attempt('svg')"), "SecurityError");
 }
 
 // A picture is drawn into a canvas at its own size, whatever size the page shows it at (its

@@ -8,6 +8,7 @@
 #include "platform/network/URLError.h"
 
 #include "testing/HttpServer.h"
+#include "testing/LogCapture.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -120,8 +121,9 @@ TEST(Loader, FilesAreReadFromDisk)
 }
 
 // A body past the size limit is refused wherever it comes from (announced or only reached by
-// a body without a length), the error naming the limit; a load not done within the time limit
-// fails as timed out, however steadily the server trickles.
+// a body without a length, a file, a data: address), the error naming the limit, in the one line
+// the URL loading says of it; a load not done within the time limit fails as timed out, however
+// steadily the server trickles.
 TEST(Loader, BodiesPastTheSizeLimitAndLoadsPastTheTimeLimitFail)
 {
     Testing::HttpServer server;
@@ -143,7 +145,10 @@ TEST(Loader, BodiesPastTheSizeLimitAndLoadsPastTheTimeLimitFail)
     WebKit::LoadLimits small{4096, 30s};
     for (const std::string& url : {server.url("/long"), server.url("/chunked"), "file://" + file,
                                    "data:text/html," + std::string(5000, 'x')}) {
+        Testing::LogCapture log;
         auto answer = load(requestFor(url), small);
+        EXPECT_EQ(log.count("URL loading: " + url + " is larger than the limit of 4096 bytes; refused"), 1u)
+            << ::testing::PrintToString(log.lines());
         ASSERT_TRUE(answer && answer->error) << url;
         EXPECT_EQ(answer->error->code(), Foundation::URLErrorDataLengthExceedsMaximum) << url;
         EXPECT_EQ(answer->error->localizedDescription(),

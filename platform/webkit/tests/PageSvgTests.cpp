@@ -1,8 +1,9 @@
 // SVG pictures in a page, painted as its view shows them: an <img> or a CSS background whose
 // document is SVG (by its type, or by its .svg address and first bytes) and inline <svg>
-// elements are drawn at their laid-out size; their pixels are held while shown, at the size
-// drawn, and counted with the page's memory; nothing outside the document is read, no script
-// in it runs, and a hostile document is refused in one line while the main loop keeps its turns.
+// elements are read and drawn off the main thread at their laid-out size and shown when ready;
+// their pixels and documents are held while shown, at the size drawn, and counted with the page's
+// memory; nothing outside the document is read, no script in it runs, a hostile document is
+// refused in one line while the main loop keeps its turns, and a slow one holds up no other.
 #include "platform/webkit/Page.h"
 
 #include "platform/foundation/Data.h"
@@ -16,6 +17,7 @@
 #include "testing/HttpServer.h"
 #include "testing/LogCapture.h"
 #include "testing/MainLoopHeartbeat.h"
+#include "testing/Sanitizer.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +73,7 @@ protected:
     void open()
     {
         PageSettings settings;
+        settings.limits = limits;
         settings.viewport = {320, 480};
         settings.devicePixelRatio = 2;
         FrameTreeBudget::Tree tree;
@@ -88,7 +91,7 @@ protected:
         if (!page)
             open();
         page->load(html, std::string(Base) + "page.html");
-        ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return client.finished == 1; }, 10s));
+        ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return client.finished == 1; }, 30s));
         page->layout();
     }
     std::string run(const std::string& source)
@@ -105,7 +108,17 @@ protected:
         page->paint(*context);
         return context->bitmapImage();
     }
+    // Paints the page as its view would, as the pictures it shows come, until `shown` says the
+    // picture is what it waits for (`wait` at most): the last picture painted.
+    CoreGraphics::Image paintUntil(const std::function<bool(const CoreGraphics::Image&)>& shown,
+                                   std::chrono::milliseconds wait = 5000ms)
+    {
+        auto picture = paint();
+        Foundation::RunLoop::main().runUntil([&] { return shown(picture = paint()); }, wait);
+        return picture;
+    }
 
+    PageLimits limits;
     SvgClient client;
     std::vector<std::string> stops;
     std::shared_ptr<FrameTreeBudget> budget;
@@ -223,16 +236,20 @@ TEST_F(PageSvgTest, PixelsAreHeldWhileShownAtTheSizeDrawn)
     load("<body style='margin:0'><img id=p src=logo.svg style='width:300px; height:150px'>"
          "<svg id=s width=200 height=100 viewBox='0 0 40 20'><rect width=40 height=20 fill=red "
          "/></svg></body>");
-    const size_t unshown = page->memoryBytes();
-    paint();
+    paintUntil([](const CoreGraphics::Image& picture) {
+        return near(picture, 150, 75, 0x00c040) && near(picture, 100, 200, 0xff0000);
+    });
     const size_t shown = page->memoryBytes();
-    const size_t drawn = (600 * 300 + 400 * 200) * 4;
-    EXPECT_GE(shown, unshown + drawn);
-    EXPECT_LT(shown, unshown + drawn + (256u << 10));
     run("document.getElementById('p').style.display = 'none'; document.getElementById('s').style.display = "
         "'none'");
     paint();
-    EXPECT_LT(page->memoryBytes(), unshown + (64u << 10));
+    const size_t hidden = page->memoryBytes();
+    // Their pixels, and librsvg's trees of their documents (the inline one's of two elements too),
+    // kept to draw them again while shown.
+    const size_t drawn = (600 * 300 + 400 * 200) * 4 + CoreGraphics::SvgDocument::parsedBytesOf(Green) +
+                         CoreGraphics::SvgDocument::parsedBytesOf("<svg><rect/></svg>");
+    EXPECT_GE(shown, hidden + drawn);
+    EXPECT_LT(shown, hidden + drawn + (256u << 10));
     EXPECT_TRUE(stops.empty());
 }
 
@@ -251,7 +268,9 @@ TEST_F(PageSvgTest, ScriptsInAnSvgPictureNeverRun)
          "<div style='position:absolute; left:10px; top:70px; width:100px; height:50px; "
          "background:url(a.svg)'>"
          "</div></body>");
-    const auto picture = paint();
+    const auto picture = paintUntil([](const CoreGraphics::Image& picture) {
+        return near(picture, 60, 35, 0x00c040) && near(picture, 60, 95, 0x00c040);
+    });
     EXPECT_TRUE(near(picture, 60, 35, 0x00c040));
     EXPECT_TRUE(near(picture, 60, 95, 0x00c040));
     EXPECT_EQ(client.asked, std::vector<std::string>{std::string(Base) + "a.svg"});
@@ -298,12 +317,114 @@ TEST_F(PageSvgTest, ReferencesOutsideTheDocumentAreNeverRead)
     load("<body style='margin:0'><img src=a.svg style='position:absolute; left:10px; top:10px'>"
          "<svg style='position:absolute; left:10px; top:70px' width=100 height=50>" +
          references + "</svg></body>");
-    const auto picture = paint();
+    const auto picture = paintUntil([](const CoreGraphics::Image& picture) {
+        return near(picture, 60, 35, 0x00c040) && near(picture, 60, 95, 0x00c040);
+    });
     EXPECT_TRUE(near(picture, 60, 35, 0x00c040));
     EXPECT_TRUE(near(picture, 60, 95, 0x00c040));
     Foundation::RunLoop::main().runUntil([] { return false; }, 200ms);
     EXPECT_EQ(server.requestCount(), 0u);
     EXPECT_EQ(client.asked, (std::vector<std::string>{std::string(Base) + "a.svg"}));
+}
+
+// An icon of 20 x 20 user units: ten rings of one colour, a few milliseconds of librsvg's time.
+std::string icon(const char* fill)
+{
+    std::string text = "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'>";
+    for (int r = 10; r > 0; --r)
+        text += "<circle cx='10' cy='10' r='" + std::to_string(r) + "' fill='" + fill + "' stroke='" + fill +
+                "'/>";
+    return text + "</svg>";
+}
+
+// Five hundred icons of their own addresses are read and drawn off the main thread and shown as
+// they come, while the page's timer fires and the main loop keeps its turns: no paint waits for
+// them.
+TEST_F(PageSvgTest, FiveHundredIconsAreShownWhileTheLoopKeepsItsTurns)
+{
+    std::string html = "<body style='margin:0; background:#fff'>";
+    for (int i = 0; i < 500; ++i) {
+        serve("i" + std::to_string(i) + ".svg", icon("#00c040"));
+        html +=
+            "<img src=i" + std::to_string(i) +
+            ".svg style='position:absolute; width:10px; height:10px; left:" + std::to_string(i % 32 * 10) +
+            "px; top:" + std::to_string(i / 32 * 10) + "px'>";
+    }
+    html += "<script>setTimeout(function () { window.fired = true; }, 800);</script></body>";
+    // Laying out five hundred pictures is what a sanitizer's build on a busy machine may not do
+    // within the page's time; the pictures are what is looked at here.
+    limits.layoutTime = 60s;
+    Testing::MainLoopHeartbeat heartbeat;
+    load(html);
+    auto shown = [](const CoreGraphics::Image& picture) {
+        int count = 0;
+        for (int i = 0; i < 500; ++i)
+            count += bool(near(picture, i % 32 * 10 + 5, i / 32 * 10 + 5, 0x00c040));
+        return count;
+    };
+    int count = 0;
+    paintUntil([&](const CoreGraphics::Image& picture) { return (count = shown(picture)) == 500; }, 60s);
+    EXPECT_EQ(count, 500);
+    Foundation::RunLoop::main().runUntil([&] { return run("window.fired === true") == "true"; }, 5s);
+    EXPECT_EQ(run("window.fired === true"), "true");
+    EXPECT_LE(heartbeat.longestStall(), 100ms + Testing::MainLoopHeartbeat::stallMargin());
+    EXPECT_TRUE(stops.empty());
+}
+
+// Seventy-five thousand crossing segments stroked: seconds of librsvg's time to draw.
+std::string enormousPath()
+{
+    std::string text =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50' viewBox='0 0 200 200'>"
+        "<path fill='none' stroke='black' stroke-width='3' d='M0 0";
+    for (int i = 0; i < 25000; ++i)
+        text += " L200 200 L0 199 L199 0";
+    return text + "'/></svg>";
+}
+
+// Nine levels of ten uses of the level below: a billion lines for a few kilobytes, read at once
+// and drawn for seconds.
+std::string usesOfUses()
+{
+    std::string text = "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50' viewBox='0 0 200 200'>"
+                       "<defs><path id='l0' d='M0 0 L200 200' stroke='black'/>";
+    for (int i = 1; i < 10; ++i) {
+        text += "<g id='l" + std::to_string(i) + "'>";
+        for (int use = 0; use < 10; ++use)
+            text += "<use href='#l" + std::to_string(i - 1) + "'/>";
+        text += "</g>";
+    }
+    return text + "</defs><use href='#l9'/></svg>";
+}
+
+// An icon, two documents that take seconds to draw, and a PNG after them: the icon and the PNG
+// are shown while the slow ones are still being drawn (and are then refused, each in its line),
+// where a paint that drew them itself would hold everything until both had been given up.
+TEST_F(PageSvgTest, ASlowDocumentHoldsUpNoOtherPicture)
+{
+    serve("slow1.svg", usesOfUses());
+    serve("slow2.svg", usesOfUses());
+    serve("blue.png", Testing::HostileImages::solidPng(40, 40, 0, 0, 255), "image/png");
+    serve("icon.svg", icon("#00c040"));
+    Testing::LogCapture log;
+    load("<body style='margin:0; background:#fff'>"
+         "<img src=icon.svg style='position:absolute; left:0; top:170px'>"
+         "<img src=slow1.svg style='position:absolute; left:0; top:0'>"
+         "<img src=slow2.svg style='position:absolute; left:0; top:60px'>"
+         "<img src=blue.png style='position:absolute; left:0; top:120px'></body>");
+    const auto picture = paintUntil([](const CoreGraphics::Image& picture) {
+        return near(picture, 20, 140, 0x0000ff) && near(picture, 10, 180, 0x00c040);
+    });
+    EXPECT_TRUE(near(picture, 20, 140, 0x0000ff));
+    EXPECT_TRUE(near(picture, 10, 180, 0x00c040));
+    // (A sanitizer's build lays out and paints the page slower than the slow ones' second in all.)
+    if (!Testing::UnderSanitizer) {
+        EXPECT_EQ(log.count("Refused to show the SVG picture "), 0u) << ::testing::PrintToString(log.lines());
+    }
+    Foundation::RunLoop::main().runUntil([&] { return log.count("Refused to show the SVG picture ") == 2; },
+                                         10s);
+    EXPECT_EQ(log.count("Refused to show the SVG picture "), 2u) << ::testing::PrintToString(log.lines());
+    EXPECT_TRUE(stops.empty());
 }
 
 struct HostileRow {
@@ -351,26 +472,8 @@ const HostileRow HostileRows[] = {
                 std::string(1100000, 'x') + "</desc></svg>";
      },
      "it is larger than 1 MB"},
-    // Seventy-five thousand crossing segments stroked: seconds of librsvg's time to draw.
-    {"enormous path data",
-     [] {
-         return "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50' viewBox='0 0 200 200'>"
-                "<path fill='none' stroke='black' stroke-width='3' d='M0 0" +
-                repeated(" L200 200 L0 199 L199 0", 25000) + "'/></svg>";
-     },
-     "reading or drawing it "},
-    // Nine levels of ten uses of the level below: a billion lines for a few kilobytes.
-    {"uses of uses",
-     [] {
-         std::string text =
-             "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50' viewBox='0 0 200 200'>"
-             "<defs><path id='l0' d='M0 0 L200 200' stroke='black'/>";
-         for (int i = 1; i < 10; ++i)
-             text += "<g id='l" + std::to_string(i) + "'>" +
-                     repeated("<use href='#l" + std::to_string(i - 1) + "'/>", 10) + "</g>";
-         return text + "</defs><use href='#l9'/></svg>";
-     },
-     "reading or drawing it "},
+    {"enormous path data", enormousPath, "reading or drawing it "},
+    {"uses of uses", usesOfUses, "reading or drawing it "},
 };
 
 // `text` as a script's string literal.
@@ -431,10 +534,16 @@ TEST_P(PageSvgHostileTest, IsRefusedInOneLineWhileTheLoopKeepsItsTurns)
                  "left:10px; top:10px; "
                  "width:100px; height:50px'></body>");
         }
-        const auto picture = paint();
-        paint();
-        Foundation::RunLoop::main().runUntil([] { return false; }, 100ms);
         const std::string expected = "Refused to show the SVG picture ";
+        // Read and drawn off the main thread: the refusal comes while the page's paints go on.
+        auto picture = paint();
+        Foundation::RunLoop::main().runUntil(
+            [&] {
+                picture = paint();
+                return log.contains(expected);
+            },
+            10s);
+        Foundation::RunLoop::main().runUntil([] { return false; }, 100ms);
         std::vector<std::string> refused;
         for (const auto& line : log.lines())
             if (line.find(expected) != std::string::npos)
@@ -444,10 +553,10 @@ TEST_P(PageSvgHostileTest, IsRefusedInOneLineWhileTheLoopKeepsItsTurns)
             EXPECT_NE(refused[0].find(std::string(Base) + "h.svg: "), std::string::npos) << refused[0];
         EXPECT_NE(refused[0].find(row.reason), std::string::npos) << refused[0];
         EXPECT_TRUE(near(picture, 60, 35, 0xffffff));
-        // A document is waited for a second at most to be read, and as long to be drawn: an inline
-        // one's reading (as it is laid out) and drawing may fall in one turn.
+        // Nothing waits for a document to be read or drawn: the loop is held by the page's own
+        // work alone (its script's markup, its layout).
         EXPECT_LE(heartbeat.longestStall(),
-                  2 * CoreGraphics::SvgDocument::WaitLimit + Testing::MainLoopHeartbeat::stallMargin());
+                  CoreGraphics::SvgQueue::TimeLimit + Testing::MainLoopHeartbeat::stallMargin());
         EXPECT_TRUE(stops.empty());
     }
 }

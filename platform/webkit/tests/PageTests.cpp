@@ -401,7 +401,8 @@ TEST_F(PageTest, TimersRunOnTheManualClockAndStopCancelsThem)
 }
 
 // A script that runs into the time limit stops every script and timer of its page for good, as
-// browsers stop an unresponsive script: the page stays as built, other pages go on.
+// browsers stop an unresponsive script: the page stays as built, other pages go on. The stop is
+// said in one line, and in one message of the page's console.
 TEST_F(PageTest, ARunawayScriptStopsItsPagesScriptsAndOthersGoOn)
 {
     buildByScript();
@@ -419,9 +420,10 @@ TEST_F(PageTest, ARunawayScriptStopsItsPagesScriptsAndOthersGoOn)
     EXPECT_TRUE(after.refused);
     EXPECT_EQ(byId("box").tagName(), "div");
     EXPECT_EQ(other.evaluate("6 * 7").value, "42");
-    EXPECT_TRUE(log.contains("Script stopped: it ran longer than 1 s"));
-    EXPECT_TRUE(
-        log.contains("its scripts and timers are stopped: its scripts ran past the time limit of 1 s"));
+    EXPECT_EQ(log.count("its scripts and timers are stopped: its scripts ran past the time limit of 1 s"),
+              1u);
+    EXPECT_EQ(log.lines().size(), 1u) << ::testing::PrintToString(log.lines());
+    EXPECT_EQ(client.console.size(), 1u) << ::testing::PrintToString(client.console);
 }
 
 namespace {

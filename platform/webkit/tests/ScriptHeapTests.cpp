@@ -133,7 +133,10 @@ TEST(ScriptHeap, TheMemoryCapStopsTheScriptNotTheProcess)
 {
     ScriptHeap heap(ScriptLimits{.memoryBytes = 4u << 20, .seconds = 30});
     std::vector<ScriptStop> stops;
-    heap.setStopHandler([&](ScriptStop cause) { stops.push_back(cause); });
+    heap.setStopHandler([&](ScriptStop cause) {
+        stops.push_back(cause);
+        return false;
+    });
     auto outcome = heap.run("(function () { var keep = []; for (;;) { try { "
                             "keep.push('x'.repeat(1000) + keep.length); } catch (e) {} } })()");
     EXPECT_FALSE(outcome.ok);
@@ -277,7 +280,10 @@ TEST(ScriptHeap, AnEntryRunsAtMostWhatItsBudgetHasLeft)
     budget->left = 1;
     heap.drawOn(budget);
     std::vector<ScriptStop> stops;
-    heap.setStopHandler([&](ScriptStop cause) { stops.push_back(cause); });
+    heap.setStopHandler([&](ScriptStop cause) {
+        stops.push_back(cause);
+        return false;
+    });
 
     EXPECT_EQ(heap.evaluate("6 * 7").value, "42");
     EXPECT_EQ(budget->cuts, std::vector<bool>{false});
@@ -288,8 +294,8 @@ TEST(ScriptHeap, AnEntryRunsAtMostWhatItsBudgetHasLeft)
     EXPECT_EQ(stops, std::vector<ScriptStop>{ScriptStop::Budget});
     EXPECT_EQ(budget->cuts, (std::vector<bool>{false, true}));
     EXPECT_EQ(heap.timeLimitHits(), 0);
-    EXPECT_TRUE(
-        log.contains("Script stopped: it ran past the 0.3 s left of its pages' share of script time"));
+    // The budget, which stops what draws on it, says the stop.
+    EXPECT_FALSE(log.contains("Script stopped")) << ::testing::PrintToString(log.lines());
 
     budget->left = 0;
     auto refused = heap.evaluate("6 * 7");
@@ -308,7 +314,10 @@ TEST(ScriptHeap, ABusyMachineSpendsNoBudget)
     budget->left = 100;
     heap.drawOn(budget);
     std::vector<ScriptStop> stops;
-    heap.setStopHandler([&](ScriptStop cause) { stops.push_back(cause); });
+    heap.setStopHandler([&](ScriptStop cause) {
+        stops.push_back(cause);
+        return false;
+    });
     Testing::CrowdedProcessor crowded;
 
     auto began = std::chrono::steady_clock::now();
@@ -350,7 +359,10 @@ TEST(ScriptHeap, TheTimeLimitCountsRunningTimeAndRealTimeBoundsIt)
         SCOPED_TRACE(row.name);
         ScriptHeap heap(ScriptLimits{.memoryBytes = 16u << 20, .seconds = 0.5});
         std::vector<ScriptStop> stops;
-        heap.setStopHandler([&](ScriptStop cause) { stops.push_back(cause); });
+        heap.setStopHandler([&](ScriptStop cause) {
+            stops.push_back(cause);
+            return false;
+        });
         Testing::CrowdedProcessor crowded(row.busyThreads);
         const auto began = std::chrono::steady_clock::now();
         const WebKit::ScriptOutcome outcome = heap.run(row.script);

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -212,6 +213,94 @@ TEST(LocalStorage, ChangesAreWrittenAMomentLater)
     area->clear(nullptr, "");
     store.synchronize();
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// What the store's files take in `folder`, all origins together, and how many there are.
+std::pair<size_t, size_t> filesIn(const std::string& folder)
+{
+    size_t bytes = 0, files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        bytes += size_t(entry.file_size());
+        ++files;
+    }
+    return {bytes, files};
+}
+
+void setUsed(const std::string& path, std::chrono::hours ago)
+{
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - ago);
+}
+
+// All origins' files together keep within the home's bound from run to run: a change that would
+// pass it removes the origins used least recently (a page's reading uses one, and its file keeps
+// the time for the next run) whose areas no page holds, whole, in one line; when the origins held
+// fill it, the change fails as past the quota.
+TEST(LocalStorage, AllOriginsTogetherKeepWithinTheHomesBoundLeastRecentlyUsedGoFirst)
+{
+    Testing::LogCapture log;
+    const std::string folder = Testing::TestEnvironment::makeTempDir("home");
+    const std::string value(140, 'v'); // 157 bytes written down with its key, 1 item
+    const size_t quota = 400, home = 500;
+    {
+        LocalStorage run(folder, quota, home);
+        for (const char* origin : {"http://a.test/", "http://b.test/", "http://c.test/"})
+            EXPECT_EQ(run.area(address(origin))->setItem("k", value, nullptr, ""),
+                      StorageArea::Outcome::Changed);
+    }
+    LocalStorage probe(folder, quota, home);
+    const auto path = [&](const char* origin) { return *probe.filePath(address(origin)); };
+    setUsed(path("http://a.test/"), std::chrono::hours(3));
+    setUsed(path("http://b.test/"), std::chrono::hours(2));
+    setUsed(path("http://c.test/"), std::chrono::hours(1));
+    {
+        LocalStorage run(folder, quota, home);
+        // b is read (used now); c is held by a page all along.
+        EXPECT_EQ(*run.area(address("http://b.test/"))->item("k"), value);
+        auto held = run.area(address("http://c.test/"));
+        auto d = run.area(address("http://d.test/"));
+        EXPECT_EQ(d->setItem("k", value, nullptr, ""), StorageArea::Outcome::Changed);
+        const std::string removed = "LocalStorage: all origins' storage is kept within 0 MB: removed the "
+                                    "storage of the origins used least recently, ";
+        EXPECT_EQ(log.count(removed + "http_a.test_80.localstorage"), 1u)
+            << ::testing::PrintToString(log.lines());
+        // b's is let go now; next to go, though c was used less recently, as c is held.
+        auto e = run.area(address("http://e.test/"));
+        EXPECT_EQ(e->setItem("k", value, nullptr, ""), StorageArea::Outcome::Changed);
+        EXPECT_EQ(log.count(removed + "http_b.test_80.localstorage"), 1u)
+            << ::testing::PrintToString(log.lines());
+        EXPECT_EQ(log.count(removed), 2u);
+        // Every origin left is held: there is no room.
+        auto f = run.area(address("http://f.test/"));
+        EXPECT_EQ(f->setItem("k", value, nullptr, ""), StorageArea::Outcome::OverQuota);
+        EXPECT_EQ(f->length(), 0u);
+        EXPECT_EQ(held->length(), 1u);
+    }
+    EXPECT_LE(filesIn(folder).first, home);
+    EXPECT_EQ(filesIn(folder).second, 3u);
+    for (const char* gone : {"http://a.test/", "http://b.test/"})
+        EXPECT_EQ(LocalStorage(folder, quota, home).area(address(gone))->length(), 0u) << gone;
+}
+
+// At the home's real bound: twelve new origins a run, each filling its quota, three runs; the home
+// never holds more than its bound.
+TEST(LocalStorage, TwelveFullOriginsARunKeepWithinFiftyMegabytes)
+{
+    Testing::LogCapture log;
+    const std::string folder = Testing::TestEnvironment::makeTempDir("home");
+    const std::string value(StorageQuotaBytes / 2 - 1, 'v');
+    for (int run = 0; run < 3; ++run) {
+        LocalStorage store(folder);
+        for (int i = 0; i < 12; ++i) {
+            auto area = store.area(address("http://ad" + std::to_string(run * 12 + i) + ".test/"));
+            EXPECT_EQ(area->setItem("k", value, nullptr, ""), StorageArea::Outcome::Changed)
+                << run << " " << i;
+        }
+        store.synchronize();
+        EXPECT_LE(filesIn(folder).first, StorageHomeBytes) << run;
+    }
+    EXPECT_GE(log.count("LocalStorage: all origins' storage is kept within 50 MB: removed the storage of "),
+              1u);
+    EXPECT_LE(filesIn(folder).first, StorageHomeBytes);
 }
 
 struct DamagedFile {

@@ -544,7 +544,17 @@ TEST_P(HostilePageTest, TheLoopKeepsItsTurnsAndThePageItsBounds)
             if (line.find("stopped") != std::string::npos)
                 stops += "\n" + line;
         EXPECT_TRUE(log.contains(row.logLine)) << row.logLine << "\nwhat stopped:" << stops;
+        // A stop, or a bound that the page keeps running into, is said in one line, once.
+        if (row.outcome == Outcome::Stopped ||
+            std::string_view(row.logLine).find("not made") != std::string::npos ||
+            std::string_view(row.logLine).find("not requested") != std::string::npos)
+            EXPECT_EQ(log.count(row.logLine), 1u) << ::testing::PrintToString(log.lines());
     }
+    size_t stopLines = 0;
+    for (const std::string& line : log.lines())
+        stopLines += line.find("Script stopped") != std::string::npos ||
+                     line.find("its scripts and timers are stopped") != std::string::npos;
+    EXPECT_LE(stopLines, 1u) << ::testing::PrintToString(log.lines());
     if (*row.titleAfter) {
         EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.title"), row.titleAfter);
     }
@@ -618,7 +628,9 @@ TEST(HostilePages, RunawayScriptsOfSeveralPagesStallTheLoopOneAtATime)
     Foundation::RunLoop::main().runUntil([] { return false; }, Watch);
 
     double longest = expectTheLoopKeptItsBeat(heartbeat);
-    EXPECT_EQ(log.count("Script stopped: it ran longer than 2 s"), 3u) << "one run into the limit a page";
+    EXPECT_EQ(log.count("its scripts and timers are stopped: its scripts ran past the time limit of 2 s"), 3u)
+        << "one run into the limit a page, said once";
+    EXPECT_EQ(log.count("Script stopped"), 0u);
     std::printf("three runaway pages: longest stall %.3f s\n", longest);
 }
 
@@ -641,7 +653,8 @@ TEST(HostilePages, LoopingBannersStallTheLoopOneAtATime)
     Foundation::RunLoop::main().runUntil([] { return false; }, Watch);
 
     double longest = expectTheLoopKeptItsBeat(heartbeat);
-    EXPECT_EQ(log.count("Script stopped: it ran longer than 2 s"), 4u) << "one run into the limit a page";
+    EXPECT_EQ(log.count("its scripts and timers are stopped: its scripts ran past the time limit of 2 s"), 4u)
+        << "one run into the limit a page, said once";
     std::printf("four looping banners: longest stall %.3f s\n", longest);
 }
 
@@ -665,7 +678,7 @@ TEST(HostilePages, PagesRunningAwayAtLoadLetAPictureThroughBetweenTwoStops)
     Testing::RunningTime running;
     std::vector<Testing::RunningTime::Seconds> pictures{running.elapsed()}; // the launch, then each picture
     std::vector<size_t> stops{0};                                           // the stops logged by then
-    const char* stopLine = "Script stopped: it ran longer than 2 s";
+    const char* stopLine = "its scripts and timers are stopped: its scripts ran past the time limit of 2 s";
     auto views = bannersIn(*window, 3, server.url("/page"));
     for (auto until = Clock::now() + 60s; !allStopped(views) && Clock::now() < until;) {
         driver.wait(0.25);
@@ -720,9 +733,13 @@ TEST(HostilePages, GrowingDocumentsOfSeveralPagesAreStoppedTogetherAndGrowNoMore
     double longest = expectTheLoopKeptItsBeat(heartbeat);
     EXPECT_GE(pictures->count() - pictured, 4) << "pictures taken after the pages stopped";
     EXPECT_LE(nodesIn(views), 4 * 10u) << "nodes kept by the stopped pages";
-    EXPECT_EQ(
-        log.count("its scripts and timers are stopped: laying out and painting what its scripts changed"),
-        4u);
+    // Where layout runs fast, the last page alone can fill its own memory budget before rendering
+    // spends the shared one: either bound stops it, each page once.
+    const size_t byRendering =
+        log.count("its scripts and timers are stopped: laying out and painting what its scripts changed");
+    EXPECT_GE(byRendering, 3u) << ::testing::PrintToString(log.lines());
+    EXPECT_EQ(byRendering + log.count("its scripts and timers are stopped: it spent its memory budget"), 4u)
+        << ::testing::PrintToString(log.lines());
     EXPECT_LE(peak.growthMb(), 4 * (WebKit::PageMemoryBudget >> 20) + double(MemoryMargin >> 20));
     std::printf("four growing pages: longest stall %.3f s, %zu nodes, memory growth %.0f MB\n", longest,
                 nodes, peak.growthMb());

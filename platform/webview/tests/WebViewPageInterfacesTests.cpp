@@ -1,8 +1,9 @@
 // What a web view gives its page of the interfaces creatives use, against pages served over
 // loopback: history entries of the page's own (pushState, back, the view's goBack) moving within
 // the page; scrolling the view from script; animation frames only while the view is shown; a
-// video that plays inline only for a touch while the view asks for one; and the creative
-// libraries (TweenMax, Hammer.js) as published, driven by the shell's touches.
+// video that plays inline only for a touch while the view asks for one; events a script makes,
+// which are never the user's touch; and the creative libraries (TweenMax, Hammer.js) as
+// published, driven by the shell's touches.
 #include "platform/webview/WebView.h"
 
 #include "platform/foundation/RunLoop.h"
@@ -208,6 +209,45 @@ TEST_F(PageInterfacesTest, AVideoPlaysInlineOnlyForATouchWhileTheViewAsksForOne)
     web->setMediaPlaybackRequiresUserAction(false);
     open("/video.html");
     EXPECT_EQ(run("v.play(); v.paused"), "false");
+}
+
+// Events a script makes run their handlers, untrusted, and are never the user's touch: whatever
+// it dispatches (a constructed click, mouseup or touchend, a click of createEvent's, one of those
+// bubbling from a child), the view has no activation for opening anything and a video its
+// handler plays stays paused. The user's own tap on the same element does both.
+TEST_F(PageInterfacesTest, EventsAScriptDispatchesAreNeverTheUsersTouch)
+{
+    Testing::LogCapture log;
+    window->addSubview(web);
+    serve("/synthetic.html",
+          "<body style=\"margin:0\"><div id=pad style=\"height:300px\"><span id=inner>x</span></div>"
+          "<video id=v src=clip.mp4></video><script>var v = document.getElementById('v'), seen = [];"
+          "var pad = document.getElementById('pad');"
+          "['click', 'mouseup', 'touchend'].forEach(function (type) {"
+          "  pad.addEventListener(type, function (e) { seen.push(e.type + ':' + e.isTrusted); v.play(); });"
+          "});</script></body>");
+    open("/synthetic.html");
+    run("var inner = document.getElementById('inner');"
+        "pad.dispatchEvent(new MouseEvent('click', {bubbles: true, cancelable: true}));"
+        "inner.dispatchEvent(new MouseEvent('mouseup', {bubbles: true, clientX: 10, clientY: 10}));"
+        "var t = new Touch({identifier: 1, target: pad, clientX: 10, clientY: 10});"
+        "pad.dispatchEvent(new TouchEvent('touchend', {bubbles: true, changedTouches: [t]}));"
+        "var m = document.createEvent('MouseEvents');"
+        "m.initMouseEvent('click', true, true, window, 1, 10, 10, 10, 10, false, false, false, false, 0, "
+        "null);"
+        "inner.dispatchEvent(m);"
+        "var e = document.createEvent('Event'); e.initEvent('touchend', true, true); pad.dispatchEvent(e);");
+    EXPECT_EQ(run("seen.join(' ')"), "click:false mouseup:false touchend:false click:false touchend:false");
+    EXPECT_FALSE(web->hasTransientActivation());
+    EXPECT_EQ(run("v.paused"), "true");
+    EXPECT_TRUE(log.contains("refused to play a video or audio element without a touch"));
+
+    run("seen = []");
+    ASSERT_TRUE(UIKit::TouchDriver().tapPoint({100, 100}).ok);
+    EXPECT_EQ(run("seen.indexOf('click:true') >= 0 && seen.indexOf('touchend:true') >= 0"), "true")
+        << run("seen.join(' ')");
+    EXPECT_TRUE(web->hasTransientActivation());
+    EXPECT_EQ(run("v.paused"), "false");
 }
 
 // TweenMax moves a box to its target on the frames of a shown view.

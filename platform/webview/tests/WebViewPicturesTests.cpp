@@ -1,7 +1,8 @@
 // What an ad's pictures cost in a web view on the real main run loop, its pages served from a
 // loopback server, and how a stop is said: pictures of few bytes and many pixels shown small are
-// shown, the process's peak bounded, and the page is not stopped for them; a page stopped for
-// holding too much is said under its own address though its host shows another page at once.
+// shown, the process's peak bounded, and the page is not stopped for them; heavy SVG pictures
+// count in the ad's loads as they come and never hold the main loop; a page stopped for holding
+// too much is said under its own address though its host shows another page at once.
 #include "platform/webview/WebView.h"
 
 #include "platform/foundation/RunLoop.h"
@@ -18,7 +19,9 @@
 #include "testing/HostileImages.h"
 #include "testing/HttpServer.h"
 #include "testing/LogCapture.h"
+#include "testing/MainLoopHeartbeat.h"
 #include "testing/MemoryPeak.h"
+#include "testing/Sanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +99,73 @@ TEST(AdPictures, TwentyHugePicturesShownSmallAreShownWithTheirPeakBounded)
     EXPECT_FALSE(web->mainFrame().isStoppedForGood());
     if (peak.available()) {
         EXPECT_LT(peak.growthMb(), 250 + Testing::MemoryPeak::allocatorAllowanceMb());
+    }
+    window->setHidden(true);
+}
+
+// 185 KB of SVG: two thousand blurred squares, a quarter of a second or more of librsvg's time.
+std::string heavySvg()
+{
+    std::string text =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='400' height='400'><defs><filter id='b'>"
+        "<feGaussianBlur stdDeviation='3'/></filter></defs>";
+    char square[128];
+    for (unsigned i = 0; i < 2000; ++i) {
+        std::snprintf(square, sizeof square,
+                      "<rect x='%u' y='%u' width='20' height='20' fill='#%06x' filter='url(#b)'/>",
+                      i * 7 % 380, i * 13 % 380, (i * 2654435761u) & 0xffffff);
+        text += square;
+    }
+    return text + "</svg>";
+}
+
+// An ad's page of five hundred pictures of a heavy SVG of its own server, in a web view on screen:
+// the bytes count in the ad's loads as they come and its pictures are loaded a few at a time, so
+// its bounds stop it (in one line) having fetched no more than its load bound allows; reading and
+// drawing them never holds the main loop, and the process's peak stays within the ad's memory
+// bound and a margin.
+TEST(AdPictures, FiveHundredHeavySvgsFetchNoMoreThanTheAdsLoadBound)
+{
+    Testing::LogCapture log;
+    Testing::HttpServer server;
+    const std::string svg = heavySvg();
+    server.onPrefix("GET", "/s/", [svg](const Testing::HttpRequest&, Testing::HttpResponse& w) {
+        w.setBody(svg, "image/svg+xml");
+    });
+    ASSERT_TRUE(server.start());
+    std::string page = "<body style='margin:0; padding-top:100px'>";
+    for (int i = 0; i < 500; ++i)
+        page += "<img src=/s/" + std::to_string(i) + ".svg width=40 height=40>";
+    FrameTreeTesting::html(server, "/page", page + "</body>");
+    auto window = Foundation::Object::create<UIKit::Window>(CoreGraphics::Rect{0, 0, 320, 480});
+    window->makeKeyAndVisible();
+    Testing::MemoryPeak peak;
+    Testing::MainLoopHeartbeat heartbeat;
+    auto web = FrameTreeTesting::loading(server.url("/page"), {0, 0, 320, 480});
+    window->addSubview(web);
+    const std::string stop = "its scripts and timers are stopped: its pages ";
+    // The screen is painted as the application's would be, as the pictures come.
+    Foundation::RunLoop::main().runUntil(
+        [&] {
+            UIKit::Painter::renderScreen(window);
+            return log.contains(stop);
+        },
+        60s);
+    Foundation::RunLoop::main().runUntil([] { return false; }, 500ms);
+    size_t fetched = 0;
+    for (const auto& request : server.requests())
+        fetched += request.path.starts_with("/s/");
+    const WebKit::PageLimits limits;
+    std::printf("five hundred heavy SVGs: %zu fetched, longest stall %.2f s, peak %.0f MB\n", fetched,
+                heartbeat.longestStall().count(), peak.available() ? peak.growthMb() : -1.0);
+    EXPECT_EQ(log.count(stop), 1u) << ::testing::PrintToString(log.lines());
+    EXPECT_TRUE(web->mainFrame().isStoppedForGood());
+    EXPECT_LE(fetched, limits.tree.loadBytes / svg.size() + WebKit::WebFrame::FetchesPerHost + 1);
+    EXPECT_LE(heartbeat.longestStall(), 250ms + Testing::MainLoopHeartbeat::stallMargin());
+    // (A sanitizer's allocator keeps what librsvg's threads free in its quarantine as well.)
+    if (peak.available() && !Testing::UnderSanitizer) {
+        EXPECT_LT(peak.growthMb(),
+                  double(limits.tree.memoryBytes >> 20) + 64 + Testing::MemoryPeak::allocatorAllowanceMb());
     }
     window->setHidden(true);
 }

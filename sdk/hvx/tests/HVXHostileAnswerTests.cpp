@@ -13,6 +13,7 @@
 
 #include "demo/DemoServer.h"
 #include "demo/hvx/AdServer.h"
+#include "demo/hvx/CreativePictures.h"
 #include "demo/hvx/MediationAnswers.h"
 #include "platform/foundation/JSONSerialization.h"
 #include "platform/foundation/RunLoop.h"
@@ -235,6 +236,35 @@ TEST_F(HVXHostileAnswerTest, AnAdWhosePageIsStoppedWhileLoadingFailsSayingSo)
                   "Request Error: The ad's page was stopped: " + row.reason + ".");
         EXPECT_EQ(banner->slot()->state(), HVXSlot::StateFailed);
     }
+}
+
+// A creative of five hundred pictures of a heavy SVG of the ad server's own: the pictures' bytes
+// count in the ad's loads as they come and its pictures are asked for a few at a time, so the ad
+// is stopped by its bounds (in one line) having fetched no more than its load bound allows; their
+// documents are read off the main thread, so the loop keeps its turns, and the process's peak
+// stays within the ad's memory bound and a margin.
+TEST_F(HVXHostileAnswerTest, AnAdOfFiveHundredHeavySvgPicturesStopsWithinItsLoadBound)
+{
+    Testing::LogCapture log;
+    Testing::MainLoopHeartbeat heartbeat;
+    Testing::MemoryPeak peak;
+    std::string page = "<html><body style='margin:0'>";
+    for (int i = 0; i < 500; ++i)
+        page += "<img src='" + std::string(Demo::Ads::PicturesPrefix) + std::to_string(i) +
+                ".svg' width=40 height=40>";
+    const std::string stop = "its scripts and timers are stopped: its pages ";
+    load(AdAnswer{200, {{"Content-Type", "text/html"}}, page + "</body></html>"},
+         [&] { return log.contains(stop); });
+    RunLoop::main().runUntil([] { return false; }, 500ms);
+    auto& ads = server.peer<Demo::Ads::AdServer>();
+    const size_t fetched = ads.count(Demo::Ads::PicturesPrefix);
+    const WebKit::PageLimits limits;
+    std::printf("an ad of five hundred heavy SVG pictures: %zu fetched, longest stall %.2f s, peak %.0f MB\n",
+                fetched, heartbeat.longestStall().count(), peak.available() ? peak.growthMb() : -1.0);
+    EXPECT_EQ(log.count(stop), 1u) << ::testing::PrintToString(log.lines());
+    EXPECT_LE(fetched, limits.tree.loadBytes / Demo::Ads::blurredSquaresSvg().size() +
+                           WebKit::WebFrame::FetchesPerHost + 1);
+    expectBounds(heartbeat, peak, double(limits.tree.memoryBytes >> 20) + 64);
 }
 
 // A waterfall whose first network's page is blank and spins until its ad's share of the main

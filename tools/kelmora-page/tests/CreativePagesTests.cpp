@@ -1,8 +1,7 @@
 // The twelve creatives of pages/creatives as agencies write them, each with its published library
 // beside it, run in kelmora-page as a developer looks at one: each must reach its end (its #end box
 // widened), and its server, another origin on loopback, must have seen what browsers send it (a
-// JSON POST asked for with a preflight first). All twelve reach their end in headless Chromium;
-// those that wait for interfaces the page host does not have yet are disabled, each saying which.
+// JSON POST asked for with a preflight first). All twelve reach their end in headless Chromium.
 #include "PageBoxes.h"
 
 #include "platform/foundation/Data.h"
@@ -121,9 +120,7 @@ TEST_P(CreativePageTest, RunsToItsEndInKelmoraPage)
 }
 
 const CreativeRow CreativeRows[] = {
-    // Waits for a link's URL parts: jQuery 3 parses the address with a link, takes the other origin
-    // for the page's own, adds X-Requested-With, and the server's preflight answer does not allow it.
-    {"DISABLED_JQuery3PollSerializedAndPosted",
+    {"JQuery3PollSerializedAndPosted",
      "jquery3-poll.html",
      {{"jquery-3.7.1/dist/jquery.js", "jquery-3.7.1.js"}},
      "2",
@@ -133,15 +130,12 @@ const CreativeRow CreativeRows[] = {
      {{"jquery-1.11.3/dist/jquery.js", "jquery-1.11.3.js"}},
      "2",
      "GET /offers.json"},
-    // Waits for a link's URL parts, as jQuery 3: its preflight then names X-Requested-With, which
-    // the server does not allow.
-    {"DISABLED_JQuery2JsonPostedAfterItsPreflight",
+    {"JQuery2JsonPostedAfterItsPreflight",
      "jquery2-json-post.html",
      {{"jquery-2.2.4/dist/jquery.js", "jquery-2.2.4.js"}},
      "2",
      "OPTIONS /events|POST /events"},
-    // Waits for a link's URL parts, as jQuery 3 (Zepto parses every address with a link).
-    {"DISABLED_ZeptoOffersReadOnATap",
+    {"ZeptoOffersReadOnATap",
      "zepto-offers.html",
      {{"zepto-1.2.0/dist/zepto.js", "zepto-1.2.0.js"}},
      "2",
@@ -151,22 +145,18 @@ const CreativeRow CreativeRows[] = {
      {{"gsap-2.1.3/src/minified/TweenMax.min.js", "TweenMax.min.js"}},
      "4",
      ""},
-    // Waits for the MouseEvent constructor (the driver's click; EaselJS reads it as the stage's).
-    {"DISABLED_EaselButtonClicked",
+    {"EaselButtonClicked",
      "easel-click.html",
      {{"easeljs-1.0.2/lib/easeljs.min.js", "easeljs.min.js"}},
      "2",
      ""},
-    // Waits for the Touch and TouchEvent constructors (the driver's finger).
-    {"DISABLED_HammerTapAndSwipe",
+    {"HammerTapAndSwipe",
      "hammer-gestures.html",
      {{"hammerjs-2.0.8/hammer.js", "hammer.js"}},
      "2",
      ""},
-    // Waits for document.createEvent('MouseEvents') to have initMouseEvent (the driver's strokes).
-    {"DISABLED_ScratchCardScratchedAway", "scratch-card.html", {}, "2", ""},
-    // Waits for getBBox of inline SVG.
-    {"DISABLED_SvgLogoCentredByItsBox", "svg-logo.html", {}, "1", ""},
+    {"ScratchCardScratchedAway", "scratch-card.html", {}, "2", ""},
+    {"SvgLogoCentredByItsBox", "svg-logo.html", {}, "1", ""},
     {"FrequencyCapInLocalStorage", "frequency-cap.html", {}, "1", ""},
     {"FramesMediaQueryAndVideo", "frames-media-video.html", {}, "3", ""},
     {"XmlHttpRequestSettingsAndAJsonImpressionAfterItsPreflight", "xhr-settings.html", {}, "2",

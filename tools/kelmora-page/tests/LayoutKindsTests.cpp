@@ -1,0 +1,129 @@
+// Floats and clear, tables (and cells outside a table), flexible boxes (flex, -webkit-flex and
+// the older -webkit-box), ::before and ::after, calc() and the viewport's units, laid out by
+// kelmora-page and compared with headless Chromium: each page's boxes in a table written from
+// scripts/chromium-boxes at 320 x 480 (no box depends on text metrics), and one page of them all
+// with text compared pixel by pixel with Chromium's picture (pages/layout/*.chromium.png, written
+// by scripts/chromium-pixels PAGE OUT 320 480).
+#include "PageBoxes.h"
+
+#include "testing/PictureComparison.h"
+#include "testing/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using PageTesting::Box;
+
+struct LayoutPage {
+    std::string name;
+    std::string page;
+    std::vector<Box> boxes;
+};
+
+const std::vector<LayoutPage>& layoutPages()
+{
+    static const std::vector<LayoutPage> pages = {
+        // Three 40 px tiles float side by side (2 px margins), a right float at the far side,
+        // clear: both goes below them; a block that clips goes beside a float, narrowed; a
+        // clearfix's ::after (an empty table that clears) holds its float, which the float above
+        // still pushes right. A float between two margins goes where the first ends while they
+        // still collapse; a float first in a block whose top margin collapses with its child's
+        // goes down with the block, as does one in an empty block.
+        {"Floats",
+         "layout/box-floats.html",
+         {{"row", 0, 0, 320, 0},         {"a", 2, 2, 40, 30},         {"b", 46, 2, 40, 30},
+          {"c", 90, 2, 40, 30},          {"right", 260, 0, 60, 50},   {"cleared", 0, 50, 320, 10},
+          {"media", 0, 70, 320, 40},     {"thumb", 0, 70, 80, 60},    {"body", 90, 70, 230, 40},
+          {"clearfix", 0, 110, 320, 25}, {"inner", 90, 110, 100, 25}, {"after", 0, 135, 320, 5},
+          {"above", 0, 140, 320, 10},    {"between", 0, 170, 20, 20}, {"below", 0, 180, 320, 10},
+          {"wrap", 0, 215, 320, 10},     {"first", 0, 215, 20, 20},   {"next", 0, 215, 320, 10},
+          {"empty", 0, 235, 320, 0},     {"lone", 290, 235, 30, 10},  {"last", 0, 245, 320, 5}}},
+        // space-between and centring across; flex 1 and 2 share what a fixed item leaves; a
+        // column packed at its end, an item growing from its basis; wrapping; -webkit-box packed
+        // and aligned at the centre with a -webkit-box-flex item; an auto margin pushing an item.
+        {"FlexibleBoxes",
+         "layout/box-flex.html",
+         {{"bar", 0, 0, 320, 50},     {"one", 0, 15, 60, 20},   {"two", 130, 15, 60, 20},
+          {"three", 260, 15, 60, 20}, {"grow", 0, 50, 320, 30}, {"g1", 0, 50, 90, 30},
+          {"fixed", 90, 50, 50, 30},  {"g2", 140, 50, 180, 30}, {"column", 0, 80, 320, 120},
+          {"c1", 0, 80, 100, 20},     {"c2", 0, 100, 40, 100},  {"wrap", 0, 200, 200, 60},
+          {"w1", 5, 205, 90, 20},     {"w2", 105, 205, 90, 20}, {"w3", 5, 235, 90, 20},
+          {"box", 0, 260, 320, 40},   {"b1", 0, 275, 30, 10},   {"b2", 30, 270, 290, 20},
+          {"push", 0, 300, 320, 20},  {"left", 0, 300, 20, 20}, {"pushed", 300, 300, 20, 20}}},
+        // Two table-cell boxes side by side in a table of their own, as tall as the taller; a
+        // 300 px table with 4 px spacing gives what its 100 px column leaves to the others; a
+        // colspan spans two columns and the spacing between; collapsed borders leave no spacing.
+        {"Tables",
+         "layout/box-tables.html",
+         {{"cells", 0, 0, 320, 60},
+          {"first", 0, 0, 100, 60},
+          {"second", 100, 0, 100, 60},
+          {"table", 0, 60, 300, 52},
+          {"r1", 4, 64, 292, 20},
+          {"wide", 4, 64, 100, 20},
+          {"t12", 108, 64, 92, 20},
+          {"t13", 204, 64, 92, 20},
+          {"r2", 4, 88, 292, 20},
+          {"span", 4, 88, 196, 20},
+          {"t23", 204, 88, 92, 20},
+          {"collapsed", 0, 122, 100, 30},
+          {"k1", 0, 122, 50, 30},
+          {"k2", 50, 122, 50, 30}}},
+        // Relative offsets move a float (and the absolute box it holds), a flex item and a cell
+        // while what is around them stays where they were placed; table-layout: fixed takes its
+        // columns' widths from the first row (content and later rows aside) and from <col>s (a
+        // percentage of the room between the spacing), the rest shared.
+        {"OffsetsAndFixedTables",
+         "layout/box-offsets.html",
+         {{"floats", 0, 0, 320, 40},  {"f1", 0, 0, 50, 30},       {"nudged", 60, 5, 50, 30},
+          {"pin", 100, 25, 10, 10},   {"f3", 100, 0, 50, 30},     {"flex", 0, 40, 320, 30},
+          {"x1", 0, 40, 40, 30},      {"lifted", 34, 36, 40, 30}, {"x3", 80, 40, 40, 30},
+          {"fixed", 0, 70, 300, 40},  {"fa", 0, 70, 60, 20},      {"fb", 60, 70, 120, 20},
+          {"wide", 65, 77.5, 250, 5}, {"fc", 180, 70, 120, 20},   {"fd", 0, 90, 60, 20},
+          {"fe", 60, 90, 120, 20},    {"ff", 180, 90, 120, 20},   {"cols", 0, 110, 200, 14},
+          {"c1", 2, 112, 30, 10},     {"c2", 34, 112, 47.5, 10},  {"c3", 83.5, 112, 47.5, 10},
+          {"c4", 133, 112, 65, 10},   {"cell", 0, 124, 20, 10},   {"moved", 3, 126, 20, 10}}},
+        // A ::before block of content "" inside its element; an absolute ::after; calc() of
+        // percentages, pixels and ems; vw, vh, vmin and vmax of the 320 x 480 view.
+        {"GeneratedContentAndUnits",
+         "layout/box-generated.html",
+         {{"badge", 0, 0, 100, 20},
+          {"close", 0, 20, 200, 40},
+          {"calc", 26, 60, 280, 36},
+          {"vw", 0, 96, 160, 48},
+          {"vmin", 0, 144, 32, 48}}},
+    };
+    return pages;
+}
+
+class LayoutKindsTest : public testing::TestWithParam<LayoutPage> {};
+
+TEST_P(LayoutKindsTest, BoxesAreChromiums)
+{
+    EXPECT_TRUE(PageTesting::boxesMatch(PageTesting::fixture(GetParam().page), 320, 480, GetParam().boxes));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, LayoutKindsTest, testing::ValuesIn(layoutPages()),
+                         [](const auto& info) { return info.param.name; });
+
+// Floats with text wrapping beside them, a flexible box centring a label after its ::before, a
+// table of text cells, a -webkit-box row, a calc() box, tags whose ::after shows an attribute and
+// whose ::before a picture, a fixed table and a relatively offset float, painted as Chromium paints
+// them.
+TEST(LayoutKinds, APageOfThemAllLooksAsChromiumDrawsIt)
+{
+    const std::string shot = Testing::TestEnvironment::makeTempDir("layout-pixels") + "/shot.png";
+    auto run = PageTesting::runPage({PageTesting::fixture("layout/layout-pixels.html"), "--width", "320",
+                                     "--height", "480", "--snapshot", shot});
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto ours = Testing::readPng(shot);
+    auto chromium = Testing::readPng(PageTesting::fixture("layout/layout-pixels.chromium.png"));
+    ASSERT_TRUE(ours && chromium);
+    EXPECT_TRUE(Testing::picturesAlike(*ours, *chromium));
+}
+
+} // namespace
