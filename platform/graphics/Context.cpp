@@ -552,9 +552,25 @@ void Context::drawPath(PathDrawingMode mode)
 
 void Context::fillRect(const Rect& rect)
 {
-    beginPath();
-    addRect(rect);
-    fillPath();
+    Impl& d = *m_impl;
+    const State& s = d.state();
+    if (s.shadow || s.clipMask || s.blendMode != BlendMode::Normal) {
+        beginPath();
+        addRect(rect);
+        fillPath();
+        return;
+    }
+    // A colour over what is there, with nothing to shade or mask: the rectangle is filled as
+    // composite would fill it, without the copies of the paths a shape of any kind needs (a page's
+    // picture fills a rectangle for every box it paints, frame after frame). The colour may stay
+    // the source: it points into no image's pixels.
+    d.makeBacking();
+    cairo_t* c = d.cr.get();
+    Rect r = rect.standardized();
+    cairo_new_path(c);
+    cairo_rectangle(c, r.minX(), r.minY(), r.width(), r.height());
+    d.fillSource().apply(c);
+    cairo_fill(c);
 }
 
 void Context::strokeRect(const Rect& rect)

@@ -24,9 +24,9 @@ Flow::Result BlockFlow::layoutFormattingRoot(int box, const Element& element, co
     Float top = flow.y;
     FloatArea floats; // it holds its floats: its height reaches their bottom
     flow.floats = &floats;
-    bool positioned = style.position != Position::Static;
+    bool positioned = style.holdsAbsolutes();
     if (positioned)
-        m_positioned.enter(box);
+        m_positioned.enter(box, style.transformed);
     layoutContent(flow, box, element, style, nesting);
     m_inlines.finishLine(flow);
     flow.resolveMargins(m_context.tree());
@@ -291,9 +291,9 @@ void BlockFlow::layoutChildBlock(Flow& flow, int box, const Element& child, cons
         own.rect->origin.y = flow.y;
         inner.y = flow.y + edges.top;
     }
-    bool positioned = style.position != Position::Static;
+    bool positioned = style.holdsAbsolutes();
     if (positioned)
-        m_positioned.enter(box);
+        m_positioned.enter(box, style.transformed);
     if (replaced) {
         inner.resolveMargins(m_context.tree());
         m_replaced.pushReplaced(child, box, display == Display::Frame,

@@ -55,6 +55,9 @@ BoxStyle boxStyleFrom(const ComputedStyle& computed, const BoxStyle& parent, Fon
             asParent ? parent.textShadows
                      : std::make_shared<const std::vector<CssShadow>>(shadowsOf(shadows, style.color));
     }
+    const CssValue& transform = computed.value(CssProperty::Transform);
+    style.transformed = (transform.kind == CssValue::Kind::Transform && transform.text != "none") ||
+                        computed.isAnimated(CssProperty::Transform);
     style.computed = &computed;
     return style;
 }

@@ -3,6 +3,7 @@
 #include "platform/webkit/detail/CssGrammar.h"
 #include "platform/webkit/detail/CssLayoutValues.h"
 #include "platform/webkit/detail/PaintValues.h"
+#include "platform/webkit/detail/Transforms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -150,6 +151,7 @@ void ComputedStyle::copyContextFrom(const ComputedStyle& other)
     m_viewportHeight = other.m_viewportHeight;
     m_before = other.m_before;
     m_after = other.m_after;
+    m_animated = other.m_animated;
 }
 
 CssValue& ComputedStyle::rareValueToSet(size_t index)
@@ -201,6 +203,7 @@ void ComputedStyle::inheritFrom(const ComputedStyle& parent, const CssPropertySe
     m_viewportWidth = parent.m_viewportWidth;
     m_viewportHeight = parent.m_viewportHeight;
     m_before = m_after = false;
+    m_animated = 0;
 }
 
 void ComputedStyle::apply(CssProperty property, const CssValue& declared, const ComputedStyle& parent)
@@ -246,7 +249,9 @@ void ComputedStyle::apply(CssProperty property, const CssValue& declared, const 
     default:
         break;
     }
-    if (value.kind == Kind::List)
+    // Background layers and shadows: their ems made pixels. Transforms and the lists of transitions
+    // and animations (kept last) compute their own below.
+    if (value.kind == Kind::List && property < CssProperty::Transform)
         value.text = computedLengths(value.text, em, m_rootFontSize);
     switch (property) {
     case CssProperty::FontSize:
@@ -278,6 +283,14 @@ void ComputedStyle::apply(CssProperty property, const CssValue& declared, const 
     case CssProperty::Color:
         if (value.isKeyword("currentcolor"))
             value = parent.value(property);
+        break;
+    case CssProperty::Transform:
+        if (value.kind == Kind::Transform)
+            value.text = computeTransformText(value.text, fontSize(), m_rootFontSize);
+        break;
+    case CssProperty::TransformOrigin:
+        if (value.kind == Kind::List)
+            value.text = computeOriginText(value.text, fontSize(), m_rootFontSize);
         break;
     case CssProperty::BorderTopWidth:
     case CssProperty::BorderRightWidth:

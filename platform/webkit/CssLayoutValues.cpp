@@ -291,9 +291,15 @@ std::string_view unprefixedCssName(std::string_view name)
     constexpr std::string_view prefix = "-webkit-";
     if (name.substr(0, prefix.size()) != prefix)
         return name;
+    const std::string_view rest = name.substr(prefix.size());
     for (std::string_view unprefixed : prefixed)
-        if (name.substr(prefix.size()) == unprefixed)
+        if (rest == unprefixed)
             return unprefixed;
+    // Transforms, transitions and animations: every property of these families.
+    for (std::string_view family :
+         {"transform", "perspective", "backface-visibility", "transition", "animation"})
+        if (rest.starts_with(family))
+            return rest;
     return name;
 }
 

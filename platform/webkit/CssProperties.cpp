@@ -1,9 +1,11 @@
 #include "platform/foundation/String.h"
 #include "platform/webkit/detail/ComputedStyle.h"
+#include "platform/webkit/detail/CssAnimations.h"
 #include "platform/webkit/detail/CssGrammar.h"
 #include "platform/webkit/detail/CssLayoutValues.h"
 #include "platform/webkit/detail/CssValues.h"
 #include "platform/webkit/detail/PaintValues.h"
+#include "platform/webkit/detail/Transforms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +32,7 @@ enum class Grammar {
     LineHeight,
     Number,  // a number of no unit, never negative
     Content, // the content of a ::before or ::after
+    Read,    // the whole value read by the property's own reader
     // Lists of layers or shadows, read in PaintValues.cpp (kept last: a declaration reads them
     // as lists from BackgroundImages on):
     BackgroundImages,
@@ -40,6 +43,14 @@ enum class Grammar {
     TextShadow,
 };
 
+// A reader of a whole value (of a transform, a list of times, …), nothing when it is not valid.
+using ValueReader = std::optional<CssValue> (*)(const std::vector<CssToken>& tokens);
+
+template <AnimationList kind> std::optional<CssValue> readList(const std::vector<CssToken>& tokens)
+{
+    return parseAnimationList(kind, tokens);
+}
+
 struct PropertyInfo {
     std::string_view name;
     Grammar grammar;
@@ -48,6 +59,7 @@ struct PropertyInfo {
     std::string_view initial;
     bool percent = true;
     bool negative = false;
+    ValueReader read = nullptr; // for Grammar::Read
 };
 
 const std::vector<PropertyInfo>& properties()
@@ -196,6 +208,64 @@ const std::vector<PropertyInfo>& properties()
         {"background-repeat", G::BackgroundRepeat, false, {}, "repeat"},
         {"box-shadow", G::BoxShadow, false, {}, "none"},
         {"text-shadow", G::TextShadow, true, {}, "none"},
+        {"transform", G::Read, false, {}, "none", true, false, parseTransformValue},
+        {"transform-origin", G::Read, false, {}, "50% 50% 0px", true, false, parseTransformOriginValue},
+        {"perspective", G::Length, false, {"none"}, "none", false},
+        {"backface-visibility", G::Keyword, false, {"visible", "hidden"}, "visible"},
+        {"transition-property",
+         G::Read,
+         false,
+         {},
+         "all",
+         true,
+         false,
+         readList<AnimationList::TransitionProperty>},
+        {"transition-duration", G::Read, false, {}, "0s", true, false, readList<AnimationList::Duration>},
+        {"transition-timing-function",
+         G::Read,
+         false,
+         {},
+         "ease",
+         true,
+         false,
+         readList<AnimationList::TimingFunction>},
+        {"transition-delay", G::Read, false, {}, "0s", true, false, readList<AnimationList::Delay>},
+        {"animation-name", G::Read, false, {}, "none", true, false, readList<AnimationList::Name>},
+        {"animation-duration", G::Read, false, {}, "0s", true, false, readList<AnimationList::Duration>},
+        {"animation-timing-function",
+         G::Read,
+         false,
+         {},
+         "ease",
+         true,
+         false,
+         readList<AnimationList::TimingFunction>},
+        {"animation-delay", G::Read, false, {}, "0s", true, false, readList<AnimationList::Delay>},
+        {"animation-iteration-count",
+         G::Read,
+         false,
+         {},
+         "1",
+         true,
+         false,
+         readList<AnimationList::IterationCount>},
+        {"animation-direction",
+         G::Read,
+         false,
+         {},
+         "normal",
+         true,
+         false,
+         readList<AnimationList::Direction>},
+        {"animation-fill-mode", G::Read, false, {}, "none", true, false, readList<AnimationList::FillMode>},
+        {"animation-play-state",
+         G::Read,
+         false,
+         {},
+         "running",
+         true,
+         false,
+         readList<AnimationList::PlayState>},
     };
     return table;
 }
@@ -710,6 +780,14 @@ std::vector<CssProperty> sidesFrom(CssProperty top)
     return {top, offset(top, 1), offset(top, 2), offset(top, 3)};
 }
 
+bool isGlobalKeyword(const std::vector<CssToken>& component)
+{
+    if (component.size() != 1 || !component[0].is(Type::Ident))
+        return false;
+    std::string word = Foundation::asciiLowercase(component[0].value);
+    return word == "inherit" || word == "initial" || word == "unset";
+}
+
 } // namespace
 
 std::vector<std::vector<CssToken>> cssComponents(const std::vector<CssToken>& tokens)
@@ -795,6 +873,8 @@ bool isKnownCssName(std::string_view name)
                                                   "flex",
                                                   "flex-flow",
                                                   "border-spacing",
+                                                  "transition",
+                                                  "animation",
                                                   "-webkit-box-shadow",
                                                   "-webkit-background-size"};
     name = unprefixedCssName(name);
@@ -821,7 +901,10 @@ std::optional<Longhands> expandCssDeclaration(std::string_view name, const std::
     if (auto property = cssPropertyNamed(name)) {
         const PropertyInfo& info = infoOf(*property);
         std::optional<CssValue> single;
-        if (info.grammar >= Grammar::BackgroundImages) {
+        if (info.grammar == Grammar::Read)
+            single = components.size() == 1 && isGlobalKeyword(components[0]) ? valueOf(info, components[0])
+                                                                              : info.read(value);
+        else if (info.grammar >= Grammar::BackgroundImages) {
             if (components.size() == 1)
                 single = valueOf(info, components[0]); // inherit, initial, unset
             if (!single)
@@ -905,6 +988,22 @@ std::optional<Longhands> expandCssDeclaration(std::string_view name, const std::
                                     components))
             return global;
         return font(value);
+    }
+    if (name == "transition") {
+        if (auto global = globalFor({CssProperty::TransitionProperty, CssProperty::TransitionDuration,
+                                     CssProperty::TransitionTimingFunction, CssProperty::TransitionDelay},
+                                    components))
+            return global;
+        return expandTransitionShorthand(value);
+    }
+    if (name == "animation") {
+        if (auto global = globalFor({CssProperty::AnimationName, CssProperty::AnimationDuration,
+                                     CssProperty::AnimationTimingFunction, CssProperty::AnimationDelay,
+                                     CssProperty::AnimationIterationCount, CssProperty::AnimationDirection,
+                                     CssProperty::AnimationFillMode, CssProperty::AnimationPlayState},
+                                    components))
+            return global;
+        return expandAnimationShorthand(value);
     }
     return std::nullopt;
 }

@@ -317,6 +317,61 @@ bool featureMatches(const MediaQuery::Feature& feature, const MediaFacts& facts)
     return compare > 0 ? actual >= wanted : compare < 0 ? actual <= wanted : actual == wanted;
 }
 
+// The selectors of a keyframe: "from", "to" and percentages, between commas; nothing when one
+// is none of these.
+std::optional<std::vector<double>> keyframeOffsets(const TokenList& tokens, size_t begin, size_t end)
+{
+    std::vector<double> offsets;
+    bool wanted = true;
+    for (size_t i = begin; i < end; ++i) {
+        const CssToken& token = tokens[i];
+        if (token.is(Type::Whitespace))
+            continue;
+        if (token.is(Type::Comma) && !wanted) {
+            wanted = true;
+            continue;
+        }
+        if (!wanted)
+            return std::nullopt;
+        std::string word = token.is(Type::Ident) ? Foundation::asciiLowercase(token.value) : "";
+        if (word == "from" || word == "to")
+            offsets.push_back(word == "from" ? 0 : 1);
+        else if (token.is(Type::Percentage) && token.number >= 0 && token.number <= 100)
+            offsets.push_back(token.number / 100);
+        else
+            return std::nullopt;
+        wanted = false;
+    }
+    if (wanted)
+        return std::nullopt;
+    return offsets;
+}
+
+// The keyframes of a @keyframes block [begin, end): a keyframe whose selector cannot be read is
+// dropped, and so are !important declarations (keyframes take none).
+std::vector<CssKeyframe> readKeyframes(const TokenList& tokens, size_t begin, size_t end)
+{
+    std::vector<CssKeyframe> keyframes;
+    size_t i = begin;
+    while (i < end) {
+        size_t open = i;
+        while (open < end && !tokens[open].is(Type::LeftCurly))
+            open = tokens.after(open);
+        if (open >= end)
+            break;
+        size_t close = std::min(tokens.closeOf(open), end);
+        if (auto offsets = keyframeOffsets(tokens, i, open)) {
+            std::vector<CssDeclaration> declarations = readDeclarations(tokens, open + 1, close);
+            std::erase_if(declarations, [](const CssDeclaration& d) { return d.important; });
+            std::vector<CssLonghand> longhands = longhandsOf(declarations);
+            for (double offset : *offsets)
+                keyframes.push_back({offset, longhands});
+        }
+        i = close + 1;
+    }
+    return keyframes;
+}
+
 bool queryMatches(const MediaQuery& query, const MediaFacts& facts)
 {
     bool matches = query.typeMatches;
@@ -402,6 +457,10 @@ CssSheet parseCssSheet(std::string_view source)
                 i = j + 1;
                 continue;
             }
+            if ((name == "keyframes" || name == "-webkit-keyframes") && begin + 1 == preludeEnd &&
+                (tokens[begin].is(Type::Ident) || tokens[begin].is(Type::String)))
+                sheet.keyframes.push_back({tokens[begin].value, frame.media,
+                                           readKeyframes(tokens, j + 1, std::min(close, frame.end))});
             i = tokens.after(j); // an at-rule this reader does not know: dropped whole
             continue;
         }

@@ -471,12 +471,12 @@ void ScriptBindings::defineElementGeometry()
         return duk_ret_t(1);
     });
     methods({
-        // The border box in the viewport's coordinates (the page's less its scroll), not
-        // rounded; all zeros for an element that takes no room.
+        // The border box as shown (through its transforms) in the viewport's coordinates (the
+        // page's less its scroll), not rounded; all zeros for an element that takes no room.
         {"getBoundingClientRect", 0,
          [this](duk_context* c) {
              CoreGraphics::Rect box;
-             if (auto frame = m_host.frameOf(thisElement(c))) {
+             if (auto frame = m_host.shownBoxOf(thisElement(c))) {
                  CoreGraphics::Point scroll = m_host.scrollPosition();
                  box = {frame->origin.x - scroll.x, frame->origin.y - scroll.y, frame->size.width,
                         frame->size.height};

@@ -413,13 +413,42 @@ void ScriptBindings::invokeListeners(duk_idx_t target, duk_idx_t event, int phas
     duk_get_prop_string(c, event, "type");
     std::string type = stringArgument(c, -1);
     duk_pop(c);
+    auto listens = [&](duk_idx_t entry, std::string_view name) {
+        duk_get_prop_string(c, entry, "type");
+        bool wanted = stringArgument(c, -1) == name && !flag(c, entry, "removed") &&
+                      (phase == AtTarget || flag(c, entry, "capture") == (phase == Capturing));
+        duk_pop(c);
+        return wanted;
+    };
+    // An animation or transition event reaches the listeners of its webkit name at a target that
+    // has none for its own (as the platform's browser sends them), as an event of that name.
+    const std::string_view legacy = type == "animationstart"       ? "webkitAnimationStart"
+                                    : type == "animationiteration" ? "webkitAnimationIteration"
+                                    : type == "animationend"       ? "webkitAnimationEnd"
+                                    : type == "transitionend"      ? "webkitTransitionEnd"
+                                                                   : "";
+    if (!legacy.empty()) {
+        bool plain = false, prefixed = false;
+        for (duk_uarridx_t i = 0, count = duk_get_length(c, list); i < count; ++i) {
+            duk_get_prop_index(c, list, i);
+            plain = plain || listens(duk_get_top_index(c), type);
+            prefixed = prefixed || listens(duk_get_top_index(c), legacy);
+            duk_pop(c);
+        }
+        if (!plain && prefixed) {
+            pushString(c, legacy);
+            duk_put_prop_string(c, event, "type");
+            duk_pop(c); // the list: listened to again by the legacy name
+            invokeListeners(target, event, phase);
+            pushString(c, type);
+            duk_put_prop_string(c, event, "type");
+            return;
+        }
+    }
     for (duk_uarridx_t i = 0, count = duk_get_length(c, list); i < count; ++i) {
         duk_get_prop_index(c, list, i);
         duk_idx_t entry = duk_get_top_index(c);
-        duk_get_prop_string(c, entry, "type");
-        bool wanted = stringArgument(c, -1) == type && !flag(c, entry, "removed") &&
-                      (phase == AtTarget || flag(c, entry, "capture") == (phase == Capturing));
-        duk_pop(c);
+        bool wanted = listens(entry, type);
         if (wanted) {
             duk_get_prop_string(c, entry, "listener");
             if (duk_is_callable(c, -1)) {

@@ -8,6 +8,8 @@
 #include "platform/webkit/detail/LayoutPainter.h"
 #include "platform/webkit/detail/StackingOrder.h"
 
+#include <algorithm>
+
 namespace WebKit {
 
 using CoreGraphics::Float;
@@ -53,14 +55,17 @@ public:
             finished = tree.boxes.size();
         } while (m_positioned.placeInInlines(m_blocks));
         chooseCanvas(document);
+        tree.placeTransforms();
+        detail::stackLayers(tree);
+        // The page is as large as what it shows: what a clip hides (a gallery's slides beside
+        // the one shown) makes it no larger.
         for (const auto& box : tree.boxes)
             if (box.rect)
-                extendContent(*box.rect);
+                extendContent(*box.rect, box, false);
         for (const auto& run : tree.texts)
-            extendContent(run.rect);
+            extendContent(run.rect, tree.boxes[size_t(run.owner)], true);
         for (const auto& replaced : tree.replaced)
-            extendContent(replaced.rect);
-        detail::stackLayers(tree);
+            extendContent(replaced.rect, tree.boxes[size_t(replaced.owner)], true);
     }
 
 private:
@@ -111,11 +116,17 @@ private:
         }
     }
 
-    void extendContent(const Rect& rect)
+    void extendContent(Rect rect, const LaidOut::Box& owner, bool content)
     {
-        Size& content = m_context.tree().content;
-        content.width = std::max(content.width, rect.maxX());
-        content.height = std::max(content.height, rect.maxY());
+        LaidOut& tree = m_context.tree();
+        int clip = content ? owner.contentClip : owner.clip;
+        if (clip >= 0 && tree.clipSpaces[size_t(clip)] == owner.space) {
+            rect = rect.intersection(tree.clips[size_t(clip)]);
+            if (rect.isNull())
+                return;
+        }
+        tree.content.width = std::max(tree.content.width, rect.maxX());
+        tree.content.height = std::max(tree.content.height, rect.maxY());
     }
 
     LayoutContext m_context;
@@ -178,6 +189,45 @@ std::optional<CoreGraphics::Rect> Layout::paddingBoxOf(const Element& element) c
     if (!box.rect || (!box.block && !box.atomic))
         return std::nullopt;
     return detail::inset(*box.rect, m_tree->borderOf(box));
+}
+
+std::optional<CoreGraphics::Rect> Layout::shownBoxOf(const Element& element) const
+{
+    int box = m_tree->boxOf(&element);
+    if (box < 0 || !m_tree->boxes[size_t(box)].rect)
+        return std::nullopt;
+    return m_tree->shownRect(m_tree->boxes[size_t(box)]);
+}
+
+bool Layout::hasEnlargedTransform() const
+{
+    for (const auto& transformed : m_tree->transforms)
+        if (transformed.enlarged && m_tree->boxes[size_t(transformed.box)].transform >= 0)
+            return true;
+    return false;
+}
+
+bool Layout::setAnimatedLooks(const std::vector<AnimatedLook>& looks)
+{
+    std::vector<std::pair<int, const AnimatedLook*>> found;
+    for (const AnimatedLook& look : looks) {
+        int box = m_tree->boxOf(look.element);
+        if (box < 0)
+            continue; // takes no room: nothing to draw
+        const LaidOut::Box& own = m_tree->boxes[size_t(box)];
+        if ((look.transform && own.transform < 0) || (look.opacity && !own.animatedOpacity))
+            return false;
+        found.emplace_back(box, &look);
+    }
+    for (auto [box, look] : found) {
+        LaidOut::Box& own = m_tree->boxes[size_t(box)];
+        if (look->transform)
+            m_tree->transforms[size_t(own.transform)].list = *look->transform;
+        if (look->opacity)
+            own.opacity = std::clamp(*look->opacity, 0.0f, 1.0f);
+    }
+    m_tree->updateTransforms();
+    return true;
 }
 
 Element* Layout::elementAt(CoreGraphics::Point point) const

@@ -10,16 +10,20 @@
 // what it holds, absolute boxes are placed in their containing block (the nearest positioned
 // ancestor, else the viewport) by top, right, bottom and left, fixed ones in the viewport as it
 // stands at the top of the page. Painting follows the stacking order: positioned boxes and those
-// with opacity paint above the flow in z-index order, overflow:hidden clips what a box holds,
-// visibility:hidden keeps the room but paints nothing. Text uses the platform's pinned fonts (the
-// generic families, bold and italic). Floats take their place beside the lines and the boxes
-// of other formatting contexts, and clear moves below them; tables are laid out as a browser's
-// automatic and fixed table layouts do (cells outside a table make one of their own); flexible boxes
-// (flex and the older -webkit-box) grow, shrink, wrap and align their items; ::before and
-// ::after make boxes of their content. Painting fills the canvas only when the page gives its root or body a
-// background: elsewhere the web view's own background shows. A layout may be given a time limit
-// and a memory limit: past either, what is still to be laid out is left out (the layout is then
-// not complete), so a document of any size costs the main loop at most that long and that much.
+// with opacity or a transform paint above the flow in z-index order, overflow:hidden clips what a
+// box holds, visibility:hidden keeps the room but paints nothing. A transformed box (a block or
+// an atomic piece of a line) is drawn, hit and measured by getBoundingClientRect through its
+// transform about its transform-origin (Transforms.h: flat, as a renderer without 3D draws), with
+// everything inside it; it holds the absolute and fixed boxes inside it as a positioned box does.
+// Text uses the platform's pinned fonts (the generic families, bold and italic). Floats take their
+// place beside the lines and the boxes of other formatting contexts, and clear moves below them;
+// tables are laid out as a browser's automatic and fixed table layouts do (cells outside a table
+// make one of their own); flexible boxes (flex and the older -webkit-box) grow, shrink, wrap and
+// align their items; ::before and ::after make boxes of their content. Painting fills the canvas
+// only when the page gives its root or body a background: elsewhere the web view's own background
+// shows. A layout may be given a time limit and a memory limit: past either, what is still to be
+// laid out is left out (the layout is then not complete), so a document of any size costs the main
+// loop at most that long and that much.
 #pragma once
 
 #include "platform/graphics/Color.h"
@@ -32,6 +36,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace CoreGraphics {
 class Context;
@@ -45,7 +50,8 @@ class Element;
 class Picture;
 namespace detail {
 class StyleResolver;
-}
+struct TransformFunction;
+} // namespace detail
 
 class Layout {
 public:
@@ -85,8 +91,31 @@ public:
     // measure; none as well for an element laid out inline, as it has no box of its own (its
     // box only encloses its pieces), though a picture, frame or control in a line has one.
     std::optional<CoreGraphics::Rect> paddingBoxOf(const Element& element) const;
+    // The border box as the page shows it, through the element's transform and those of the
+    // boxes it is drawn within (the bounding box of its corners): what getBoundingClientRect
+    // measures. None where frameOf has none.
+    std::optional<CoreGraphics::Rect> shownBoxOf(const Element& element) const;
     // The topmost element painted at `point` (document coordinates), or null.
     Element* elementAt(CoreGraphics::Point point) const;
+
+    // A box enlarged more than this many times by its transforms (with those it is drawn within)
+    // is not drawn: nothing a creative shows needs a thousandfold zoom, and drawing text or a
+    // picture that large would take the drawing's memory and time without bound (the page says it
+    // once: hasEnlargedTransform).
+    static constexpr double MaxTransformScale = 1000;
+    // Whether a box's transform enlarges it past MaxTransformScale.
+    bool hasEnlargedTransform() const;
+    // What animations give a box between layouts: its transform's functions and its opacity,
+    // each when it changed.
+    struct AnimatedLook {
+        const Element* element;
+        const std::vector<detail::TransformFunction>* transform = nullptr;
+        std::optional<float> opacity;
+    };
+    // Draws the boxes so from now on without laying them out again; false (and nothing changed)
+    // when one of them was not laid out as a layer of its own for what changed (it must be laid
+    // out again).
+    bool setAnimatedLooks(const std::vector<AnimatedLook>& looks);
     // Draws the document at the context's origin in document coordinates; only what lies
     // within the context's clip is drawn. Canvas elements show what `canvases` gives for them
     // then (scaled to their content box as pictures are).

@@ -68,7 +68,17 @@ int LayoutContext::addBox(const Element& element, int parent, int depth, bool bl
     box.opacity = float(std::clamp(computed.value(CssProperty::Opacity).number, 0.0, 1.0));
     const CssValue& z = computed.value(CssProperty::ZIndex);
     box.z = z.kind == CssValue::Kind::Number ? int(std::clamp(z.number, -1e9, 1e9)) : 0;
-    box.layerRoot = style.position != Position::Static || box.opacity < 1;
+    if (style.transformed) {
+        box.transform = int(m_tree.transforms.size());
+        auto list = parseTransformText(computed.value(CssProperty::Transform).text);
+        m_tree.transforms.push_back(
+            {.box = index,
+             .list = list.value_or(TransformList{}),
+             .origin = parseTransformOrigin(computed.value(CssProperty::TransformOrigin).text)});
+    }
+    box.animatedOpacity = computed.isAnimated(CssProperty::Opacity);
+    box.layerRoot =
+        style.position != Position::Static || box.opacity < 1 || style.transformed || box.animatedOpacity;
     m_tree.boxes.push_back(std::move(box));
     return index;
 }

@@ -172,17 +172,10 @@ public:
         }
         switch (item.kind) {
         case PaintKind::BeginGroup:
-            if (m_tree.boxes[size_t(item.index)].opacity <= 0) {
-                m_transparentDepth = 1;
-                break;
-            }
-            m_context.saveGState();
-            m_context.setAlpha(m_tree.boxes[size_t(item.index)].opacity);
-            m_context.beginTransparencyLayer();
+            beginGroup(m_tree.boxes[size_t(item.index)]);
             break;
         case PaintKind::EndGroup:
-            m_context.endTransparencyLayer();
-            m_context.restoreGState();
+            endGroup(m_tree.boxes[size_t(item.index)]);
             break;
         case PaintKind::Box:
             paintBoxItem(item.index);
@@ -224,6 +217,55 @@ public:
     }
 
 private:
+    // A group: translucent, it paints as one picture of its opacity; transformed, its space
+    // begins (within what clips the box from outside it), and what is visible is seen from it.
+    void beginGroup(const LaidOut::Box& box)
+    {
+        const bool transformed = box.transform >= 0;
+        if (box.opacity <= 0 || (transformed && !m_tree.transforms[size_t(box.transform)].drawn)) {
+            m_transparentDepth = 1;
+            return;
+        }
+        m_context.saveGState();
+        if (transformed) {
+            if (const Rect* clip = clipFor(box.clip))
+                m_context.clipToRect(*clip);
+            const CoreGraphics::AffineTransform& own = m_tree.transforms[size_t(box.transform)].own;
+            m_context.concatCTM(own);
+            m_spaces.push_back({box.transform, m_visible, m_near});
+            see(own.inverted().apply(m_visible));
+        }
+        if (box.opacity < 1) {
+            m_context.setAlpha(box.opacity);
+            m_context.beginTransparencyLayer();
+        }
+    }
+    void endGroup(const LaidOut::Box& box)
+    {
+        if (box.opacity < 1)
+            m_context.endTransparencyLayer();
+        m_context.restoreGState();
+        if (box.transform >= 0) {
+            m_visible = m_spaces.back().visible;
+            m_near = m_spaces.back().near;
+            m_spaces.pop_back();
+        }
+    }
+    // What shows of the space painted now (`visible`, in its coordinates), and what lies near it.
+    void see(const Rect& visible)
+    {
+        m_visible = visible;
+        m_near = m_visible.insetBy(-m_visible.width(), -m_visible.height());
+    }
+    int space() const { return m_spaces.empty() ? -1 : m_spaces.back().space; }
+    // The clip of that index when it is of the space painted now; one of a space outside it
+    // clipped the transformed box that began this space already.
+    const Rect* clipFor(int clip) const
+    {
+        return clip >= 0 && m_tree.clipSpaces[size_t(clip)] == space() ? &m_tree.clips[size_t(clip)]
+                                                                       : nullptr;
+    }
+
     // A canvas shows what it has drawn when it is painted, not a picture laid out.
     bool isCanvas(const LaidOut::Replaced& replaced) const
     {
@@ -259,7 +301,7 @@ private:
                  const std::vector<Picture*>& pictures = {}, std::optional<Rect> ink = std::nullopt)
     {
         const auto& box = m_tree.boxes[size_t(owner)];
-        const Rect* clip = m_tree.clipOf(box, content);
+        const Rect* clip = clipFor(content ? box.contentClip : box.clip);
         // Only what shares some area with the clip and the visible part paints (rectangles that
         // merely touch make an empty intersection).
         auto overlap = [](const Rect& a, const Rect& b) { return !a.intersection(b).isEmpty(); };
@@ -287,7 +329,13 @@ private:
     const Layout::CanvasSource& m_canvases;
     Rect m_visible;
     Rect m_near;
-    int m_transparentDepth = 0; // within a group of no opacity: nothing shows
+    int m_transparentDepth = 0; // within a group of no opacity (or not drawn): nothing shows
+    // The transformed boxes whose spaces are begun, innermost last, with what was visible before.
+    struct Space {
+        int space;
+        Rect visible, near;
+    };
+    std::vector<Space> m_spaces;
 };
 
 } // namespace
@@ -312,15 +360,25 @@ void paintLaidOut(const LaidOut& tree, Context& context, const Layout::CanvasSou
 
 const Element* elementPaintedAt(const LaidOut& tree, CoreGraphics::Point point)
 {
-    auto holds = [&](const Rect& rect) {
-        return point.x >= rect.minX() && point.x < rect.maxX() && point.y >= rect.minY() &&
-               point.y < rect.maxY();
+    auto holds = [](const Rect& rect, CoreGraphics::Point p) {
+        return p.x >= rect.minX() && p.x < rect.maxX() && p.y >= rect.minY() && p.y < rect.maxY();
     };
-    // A box is clipped by what holds it, the pieces of its content by it too.
+    auto inClip = [&](int clip) {
+        return clip < 0 ||
+               holds(tree.clips[size_t(clip)], tree.inSpace(tree.clipSpaces[size_t(clip)], point));
+    };
+    // A box is clipped by what holds it, the pieces of its content by it too, and both by what
+    // clips the transformed boxes they are drawn within; they are hit where their space shows
+    // them.
     auto hit = [&](int box, const Rect& rect, bool content) {
         const auto& owner = tree.boxes[size_t(box)];
-        const Rect* clip = tree.clipOf(owner, content);
-        return owner.visible && holds(rect) && (!clip || holds(*clip));
+        if (!owner.visible || !tree.isDrawn(owner.space) || !holds(rect, tree.inSpace(owner.space, point)) ||
+            !inClip(content ? owner.contentClip : owner.clip))
+            return false;
+        for (int t = owner.space; t >= 0; t = tree.transforms[size_t(t)].outer)
+            if (!inClip(tree.boxes[size_t(tree.transforms[size_t(t)].box)].clip))
+                return false;
+        return true;
     };
     // The last painted piece under the point is on top; blocks count over their whole box.
     for (auto it = tree.order.rbegin(); it != tree.order.rend(); ++it) {

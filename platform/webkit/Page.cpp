@@ -19,6 +19,7 @@
 #include "platform/webkit/Layout.h"
 #include "platform/webkit/PageTurn.h"
 #include "platform/webkit/detail/FrameCalls.h"
+#include "platform/webkit/detail/PageAnimations.h"
 #include "platform/webkit/detail/PageInput.h"
 #include "platform/webkit/detail/PageMarkup.h"
 #include "platform/webkit/detail/PageRenderBudget.h"
@@ -27,6 +28,7 @@
 #include "platform/webkit/detail/PictureStore.h"
 #include "platform/webkit/detail/ScriptBindings.h"
 #include "platform/webkit/detail/ScriptHost.h"
+#include "platform/webkit/detail/Transforms.h"
 #include "platform/webkit/detail/WindowProxies.h"
 
 #include <algorithm>
@@ -136,8 +138,12 @@ public:
                          },
                          [this] { changed(); }, [this] { m_client.pageNeedsDisplay(m_page); },
                          [this] { return double(pictureScale()); }, [this] { return m_document->url(); }},
-                     m_tree)
+                     m_tree),
+          m_animations(animationsClient(), m_settings.limits.liveTimers, m_settings.limits.scriptTimePerTurn)
     {
+        m_animationTimer =
+            m_bindings->nativeTimer([this] { m_animations.frame(); }, [this] { m_animations.freeze(); });
+        m_styles.setAnimator(&m_animations);
         // The DOM, what the bindings keep for it and its layout count with the heap.
         m_heap->countAlso(m_document->nodeBytes());
         m_heap->countAlso(m_bindings->nativeBytes());
@@ -232,7 +238,12 @@ public:
     {
         return layout().paddingBoxOf(element);
     }
+    std::optional<CoreGraphics::Rect> shownBoxOf(const Element& element) override
+    {
+        return layout().shownBoxOf(element);
+    }
     std::vector<std::pair<std::string, std::string>> computedStyle(const Element& element) override;
+    std::string boxDependentStyle(const Element& element, std::string_view property) override;
     CoreGraphics::Point scrollPosition() override { return m_client.pageScrollPosition(m_page); }
     std::shared_ptr<const CoreGraphics::Image> fullSizePixels(const std::string& url) override
     {
@@ -345,6 +356,14 @@ private:
         };
     }
     void changed();
+    // What the page's animations ask of it.
+    detail::PageAnimations::Client animationsClient();
+    // An animation or transition event at `element` (AnimationEvent, TransitionEvent).
+    void fireAnimationEvent(Element& element, std::string_view type, const std::string& name, double elapsed);
+    // Draws the transforms and opacities animations moved, without a layout when the layout can.
+    bool redrawAnimated(const std::vector<Layout::AnimatedLook>& looks);
+    // Says once when a transform enlarges a box past what is drawn.
+    void reportEnlargedTransform();
 
     Page& m_page;
     PageClient& m_client;
@@ -387,6 +406,7 @@ private:
     bool m_changedByScript = false; // since the layout was made
     bool m_paintForScript = false;  // the layout was made for the scripts' changes, not painted yet
     bool m_reportedCutLayout = false;
+    bool m_reportedEnlarged = false;
     bool m_layingOutForPicture = false;
     // Draws the page again when a picture it showed moves on to its next frame.
     std::shared_ptr<Foundation::Timer> m_frameTimer;
@@ -399,6 +419,9 @@ private:
     detail::PageInput m_input;
     PageStyles m_styles;
     PictureStore m_pictures;
+    // Transitions and keyframe animations, on the frames of a timer of the page's own.
+    detail::PageAnimations m_animations;
+    int m_animationTimer = 0;
     // What the page makes the application log (after the document, which names it): through its
     // tree's limiter, so a tree of many frames writes no more than one page.
     std::shared_ptr<Foundation::RepeatedLineLimiter> m_pageLog =
@@ -726,6 +749,7 @@ void Page::Impl::nodeRemoved(Node& node, Node& oldParent)
 {
     if (isElement(oldParent, "style") || holdsStyles(node))
         m_styles.invalidate();
+    m_animations.removed(node);
     changed();
     m_bindings->nodeRemoved(node);
 }
@@ -734,6 +758,11 @@ void Page::Impl::attributeChanged(Element& element, std::string_view name)
 {
     if (element.hasTag("link") || element.hasTag("style"))
         m_styles.invalidate();
+    // A transition set on the element's own style starts from the values it has before the
+    // changes that follow: those are taken now, as they stand, once.
+    if (name == "style" && !m_animations.knowsBefore(element) && m_document->isConnected(element) &&
+        detail::asksForTransitions(element.style()))
+        styles(m_settings.limits.layoutTime).resolve(element);
     changed();
     if (name == "onload" && element.hasTag("body"))
         m_bindings->bodyHandlerChanged(element);
@@ -806,6 +835,74 @@ std::vector<std::pair<std::string, std::string>> Page::Impl::computedStyle(const
     return values;
 }
 
+std::string Page::Impl::boxDependentStyle(const Element& element, std::string_view property)
+{
+    if (!m_document->isConnected(element))
+        return {};
+    detail::ComputedStyle style = styles(m_settings.limits.layoutTime).resolve(element);
+    auto box = layout().frameOf(element);
+    CoreGraphics::Size size = box ? box->size : CoreGraphics::Size{};
+    if (property == "transform-origin")
+        return detail::computedOriginText(style.value(detail::CssProperty::TransformOrigin).text, size);
+    auto list = detail::parseTransformText(style.value(detail::CssProperty::Transform).text);
+    return detail::computedTransformText(list.value_or(detail::TransformList{}), size);
+}
+
+detail::PageAnimations::Client Page::Impl::animationsClient()
+{
+    return {[this](Element& element, std::string_view type, const std::string& name, double elapsed) {
+                fireAnimationEvent(element, type, name, elapsed);
+            },
+            [this](const std::vector<Layout::AnimatedLook>& looks) { return redrawAnimated(looks); },
+            [this] {
+                // The page's animations are its doing, as what its scripts change is.
+                m_changedByScript = true;
+                changed();
+            },
+            [this] { return m_client.pageIsShown(m_page); },
+            [this](std::string_view level, std::string_view text) { console(level, text); },
+            [this](double seconds) { return startTimer(m_animationTimer, seconds, false); },
+            [this] { cancelTimer(m_animationTimer); }};
+}
+
+void Page::Impl::fireAnimationEvent(Element& element, std::string_view type, const std::string& name,
+                                    double elapsed)
+{
+    const bool transition = type == "transitionend";
+    m_bindings->fire(&element, type, true, false, nullptr, [&](duk_context* c, duk_idx_t event) {
+        ScriptBindings::pushString(c, name);
+        duk_put_prop_string(c, event, transition ? "propertyName" : "animationName");
+        duk_push_number(c, elapsed);
+        duk_put_prop_string(c, event, "elapsedTime");
+        duk_push_string(c, "");
+        duk_put_prop_string(c, event, "pseudoElement");
+    });
+}
+
+bool Page::Impl::redrawAnimated(const std::vector<Layout::AnimatedLook>& looks)
+{
+    if (!m_layout)
+        return true; // the next layout shows them
+    if (!m_layout->setAnimatedLooks(looks))
+        return false;
+    reportEnlargedTransform();
+    m_paintForScript = true;
+    m_client.pageNeedsDisplay(m_page);
+    return true;
+}
+
+void Page::Impl::reportEnlargedTransform()
+{
+    if (m_reportedEnlarged || !m_layout || !m_layout->hasEnlargedTransform())
+        return;
+    m_reportedEnlarged = true;
+    Foundation::log("Page %s: an element's transform enlarges it more than %g times; it is not drawn",
+                    m_page.addressForLog(), Layout::MaxTransformScale);
+    console("error",
+            Foundation::format("An element's transform enlarges it more than %g times; it is not drawn",
+                               Layout::MaxTransformScale));
+}
+
 // What a fetch brings runs when it comes, unless the pages' work has taken the turn: then on the
 // next.
 void Page::Impl::fetch(const std::string& url, std::function<void(std::optional<std::string>)> then)
@@ -866,6 +963,7 @@ const Layout& Page::Impl::layout()
         bool inScript = m_heap->isRunning();
         const auto full = m_settings.limits.layoutTime;
         auto limit = inScript ? full : turnsLayoutShare();
+        m_animations.beginLayout();
         m_layout.emplace(
             *m_document, m_settings.viewport,
             [this](const std::string& src) { return m_pictures.pictureFor(src); }, limit, &styles(limit),
@@ -876,6 +974,8 @@ const Layout& Page::Impl::layout()
         ++m_layoutsMade;
         m_layoutBytes = m_layout->memoryBytes();
         bool cut = !m_layout->isComplete();
+        m_animations.endLayout(!cut);
+        reportEnlargedTransform();
         // Cut short with half its time or less, it was the turn's doing: laid out again later. With
         // more, the document is too long to lay out, and it stays cut.
         bool again = cut && limit * 2 <= full;
@@ -999,6 +1099,7 @@ void Page::Impl::rendered(std::chrono::steady_clock::duration spent, bool forScr
 void Page::Impl::stop()
 {
     ++m_generation;
+    m_animations.freeze();
     m_timers.cancelAll();
     m_bindings->forgetTimers();
     m_stream.clear();
@@ -1052,6 +1153,7 @@ void Page::Impl::stopScripts(const std::string& reason, bool logged)
     m_renderBudget.leave();
     m_heap->disable();
     m_timers.cancelAll();
+    m_animations.freeze();
     if (logged) {
         Foundation::log("Page %s: its scripts and timers are stopped: %s", m_page.addressForLog(), reason);
         // In the page's console as well, not in the log a second time.

@@ -133,7 +133,7 @@ void PageInput::tap(Element& target)
 {
     Foundation::checkMainThread();
     auto keep = target.shared_from_this();
-    auto frame = m_host.document().isConnected(target) ? m_host.frameOf(target) : std::nullopt;
+    auto frame = m_host.document().isConnected(target) ? m_host.shownBoxOf(target) : std::nullopt;
     CoreGraphics::Point at =
         frame ? CoreGraphics::Point{frame->midX(), frame->midY()} : CoreGraphics::Point{};
     // A touch whose start or end a listener prevented makes no click.

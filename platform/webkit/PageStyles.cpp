@@ -180,6 +180,7 @@ PageStyles::resolver(const Document& document, CoreGraphics::Size viewport,
     m_stale = false;
     m_building = true;
     m_resolver.emplace(viewport);
+    m_resolver->setAnimator(m_animator);
     std::unordered_map<std::string, std::shared_ptr<const detail::CssSheet>> inlineNow;
     size_t added = 0;
     document.forEachInclusive([&](Node& node) {

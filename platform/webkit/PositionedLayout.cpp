@@ -77,12 +77,17 @@ void PositionedLayout::defer(const Flow& flow, const Element& element, int box, 
     deferred.style.computed = deferred.computed.get();
     LaidOut::Box& own = m_context.tree().boxes[size_t(box)];
     own.outOfFlow = true;
-    if (style.position == Position::Fixed || m_containers.empty()) {
+    // A fixed box's containing block is the viewport, unless a transformed box holds it.
+    auto container = m_containers.rbegin();
+    if (style.position == Position::Fixed)
+        while (container != m_containers.rend() && !container->transformed)
+            ++container;
+    if (container == m_containers.rend()) {
         own.clipParent = -1;
         m_fixed.push_back(std::move(deferred));
     } else {
-        own.clipParent = m_containers.back().box;
-        m_containers.back().absolutes.push_back(std::move(deferred));
+        own.clipParent = container->box;
+        container->absolutes.push_back(std::move(deferred));
     }
 }
 

@@ -41,9 +41,13 @@ Layers assignClipsAndLayers(LaidOut& tree)
             box.clip = boxes[size_t(box.clipParent)].contentClip;
         box.contentClip = box.clip;
         if (box.clips && box.rect) {
+            // A clip of another space than the box's holds it only as a whole: it clips the
+            // transformed box that opens the box's space, and this one is of the space alone.
             Rect own = inset(*box.rect, tree.borderOf(box));
+            bool sameSpace = box.clip >= 0 && tree.clipSpaces[size_t(box.clip)] == box.space;
             box.contentClip = int(tree.clips.size());
-            tree.clips.push_back(box.clip >= 0 ? tree.clips[size_t(box.clip)].intersection(own) : own);
+            tree.clips.push_back(sameSpace ? tree.clips[size_t(box.clip)].intersection(own) : own);
+            tree.clipSpaces.push_back(box.space);
         }
         if (i == 0 || box.parent < 0) {
             box.layer = 0;
@@ -73,7 +77,8 @@ Layers assignClipsAndLayers(LaidOut& tree)
     return layers;
 }
 
-// Walks the layers with a stack of its own (layers may nest deeply), writing the paint order.
+// Walks the layers with a stack of its own (layers may nest deeply), writing the paint order: a
+// group (translucent, transformed) encloses its layer's items and the layers above them.
 void writePaintOrder(LaidOut& tree, const Layers& layers)
 {
     using Kind = LaidOut::PaintItem::Kind;
@@ -88,7 +93,7 @@ void writePaintOrder(LaidOut& tree, const Layers& layers)
     };
     std::vector<Step> walk;
     auto open = [&](int layer) {
-        if (boxes[size_t(layer)].opacity < 1)
+        if (tree.isGroup(boxes[size_t(layer)]))
             order.push_back({Kind::BeginGroup, layer});
         order.push_back({Kind::Box, layer});
         walk.push_back({layer, 0, false});
@@ -120,7 +125,7 @@ void writePaintOrder(LaidOut& tree, const Layers& layers)
             open(below[step.next++]);
             continue;
         }
-        if (boxes[size_t(step.layer)].opacity < 1)
+        if (tree.isGroup(boxes[size_t(step.layer)]))
             order.push_back({Kind::EndGroup, step.layer});
         walk.pop_back();
     }

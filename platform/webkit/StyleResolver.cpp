@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 
 namespace WebKit::detail {
 
@@ -93,6 +92,9 @@ void StyleResolver::addSheet(std::shared_ptr<const CssSheet> sheet)
 
 void StyleResolver::addRules(const CssSheet& sheet, bool author)
 {
+    for (const auto& keyframes : sheet.keyframes)
+        if (mediaMatches(sheet, keyframes.media, m_viewport.width, m_viewport.height))
+            m_keyframes[keyframes.name] = &keyframes;
     for (const auto& rule : sheet.rules) {
         if (!mediaMatches(sheet, rule.media, m_viewport.width, m_viewport.height))
             continue;
@@ -218,6 +220,16 @@ public:
     }
     const CssPropertySet& declared() const { return m_declared; }
     const CssValue& winner(CssProperty property) const { return *m_winners[size_t(property)].value; }
+    // The properties whose winning declaration is !important.
+    CssPropertySet important() const
+    {
+        CssPropertySet set;
+        m_declared.forEach([&](CssProperty property) {
+            if (m_winners[size_t(property)].level >> 32 >= uint64_t(levelOf(true, true)))
+                set.add(property);
+        });
+        return set;
+    }
     // Rules style the element's ::before or ::after.
     void notePseudoElement(Selector::PseudoElement pseudo)
     {
@@ -468,6 +480,17 @@ void StyleResolver::resolve(const Element& element, const ComputedStyle& parent,
     std::vector<CssLonghand> own; // what the element's own attributes declare, kept while applied
     matchOwnDeclarations(element, cascade, own);
     computeStyle(!element.parentElement(), parent, cascade, style);
+    // Which declarations are !important matters to an element's animations alone.
+    if (m_animator)
+        m_animator->animate(element, parent, style, *this,
+                            style.value(CssProperty::AnimationName).number > 0 ? cascade.important()
+                                                                               : CssPropertySet{});
+}
+
+const CssKeyframesRule* StyleResolver::keyframes(std::string_view name) const
+{
+    auto it = m_keyframes.find(name);
+    return it == m_keyframes.end() ? nullptr : it->second;
 }
 
 void StyleResolver::resolvePseudoElement(const Element& element, Selector::PseudoElement pseudo,

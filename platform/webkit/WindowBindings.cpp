@@ -170,14 +170,28 @@ void ScriptBindings::defineComputedStyle()
             if (!node || !node->isElement())
                 throw DomError("TypeError", "getComputedStyle needs an element");
             duk_push_object(c);
-            const auto values = m_host.computedStyle(static_cast<Element&>(*node));
+            auto& element = static_cast<Element&>(*node);
+            std::weak_ptr<Node> held = node->shared_from_this();
+            const auto values = m_host.computedStyle(element);
             duk_push_number(c, m_host.document().isConnected(*node) ? double(values.size()) : 0);
             duk_put_prop_string(c, -2, "length");
             for (const auto& [name, value] : values) {
-                putString(c, name.c_str(), value);
                 std::string camel;
                 for (size_t i = 0; i < name.size(); ++i)
                     camel += name[i] == '-' && i + 1 < name.size() ? char(name[++i] - 32) : name[i];
+                // What the element's box decides is read when asked for: the page is laid out then.
+                if (name == "transform" || name == "transform-origin") {
+                    for (const std::string& key : {name, camel})
+                        accessor(-1, key.c_str(), [this, held, property = name](duk_context* c) {
+                            auto still = held.lock();
+                            pushString(
+                                c, still ? m_host.boxDependentStyle(static_cast<Element&>(*still), property)
+                                         : std::string());
+                            return duk_ret_t(1);
+                        });
+                    continue;
+                }
+                putString(c, name.c_str(), value);
                 putString(c, camel.c_str(), value);
             }
             method(

@@ -112,8 +112,9 @@ void printBoxes(WebKit::Page& page, std::ostream& out)
         std::optional<std::string> id = element.attribute("id");
         if (!id)
             return true;
-        // An element that takes no room has the empty box at the origin, as browsers answer.
-        CoreGraphics::Rect box = layout.frameOf(element).value_or(CoreGraphics::Rect{});
+        // An element that takes no room has the empty box at the origin, as browsers answer; a
+        // transformed one the box it shows as (getBoundingClientRect's).
+        CoreGraphics::Rect box = layout.shownBoxOf(element).value_or(CoreGraphics::Rect{});
         Foundation::Dictionary line;
         line.set("id", *id);
         line.set("x", number(box.origin.x));
@@ -162,7 +163,9 @@ std::string usage()
            "                         reported as it stands at that moment\n"
            "  --boxes                prints each element that has an id, in document order, as\n"
            "                         {\"id\":…,\"x\":…,\"y\":…,\"width\":…,\"height\":…}: its border\n"
-           "                         box in CSS pixels from the page's origin\n"
+           "                         box as shown (through its transforms, as\n"
+           "                         getBoundingClientRect measures it) in CSS pixels from the\n"
+           "                         page's origin\n"
            "  Without --boxes it prints one line: the page's size and elements, and where its\n"
            "  picture went.\n"
            "  --help                 prints this text\n";

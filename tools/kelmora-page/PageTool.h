@@ -3,8 +3,8 @@
 // given time, so that a creative's longer animation reaches its end; or on a clock moved by hand
 // to a moment after its load), and reports what the view lays out and paints. What it reports is
 // exactly what the application's web views show, since it is one of them: the boxes of the
-// elements that have an id (one JSON line each, CSS pixels of the border box from the page's
-// origin) and a picture of the view at scale 1.
+// elements that have an id (one JSON line each, CSS pixels of the border box as shown, through
+// its transforms, from the page's origin) and a picture of the view at scale 1.
 //
 //     auto options = PageTool::parse({"page.html", "--boxes"}, &error);
 //     int status = PageTool::run(*options, std::cout, std::cerr);

@@ -47,6 +47,9 @@ struct BoxStyle {
     Align align = Align::Left;
     Position position = Position::Static;
     std::shared_ptr<const std::vector<CssShadow>> textShadows; // none without text-shadow
+    // It has a transform, or an animation of its transform runs: it is a layer of its own and
+    // holds the absolute and fixed boxes inside it, as a positioned box does.
+    bool transformed = false;
     const ComputedStyle* computed = nullptr;
 
     Float ascent() const { return fontSize > 0 ? face->ascender : 0; }
@@ -62,6 +65,8 @@ struct BoxStyle {
         return {above, *lineHeight - above};
     }
     bool isOutOfFlow() const { return position == Position::Absolute || position == Position::Fixed; }
+    // Whether the absolute boxes inside it are placed in its padding box.
+    bool holdsAbsolutes() const { return position != Position::Static || transformed; }
 };
 
 // Computed styles for the elements being laid out, reused: a style is large, and taking a new

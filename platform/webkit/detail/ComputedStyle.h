@@ -77,8 +77,8 @@ enum class CssProperty : unsigned char {
     ListStyleType,
     ListStylePosition,
     // From here on, the rare properties (floats, flexible boxes, tables, generated content, the
-    // layers of a background and shadows): most elements leave them at their initial values, so a
-    // style keeps them apart (ComputedStyle).
+    // layers of a background, shadows, transforms, transitions and animations): most elements
+    // leave them at their initial values, so a style keeps them apart (ComputedStyle).
     Float,
     Clear,
     FlexDirection,
@@ -105,6 +105,22 @@ enum class CssProperty : unsigned char {
     BackgroundRepeat,
     BoxShadow,
     TextShadow,
+    Transform,
+    TransformOrigin,
+    Perspective,
+    BackfaceVisibility,
+    TransitionProperty,
+    TransitionDuration,
+    TransitionTimingFunction,
+    TransitionDelay,
+    AnimationName,
+    AnimationDuration,
+    AnimationTimingFunction,
+    AnimationDelay,
+    AnimationIterationCount,
+    AnimationDirection,
+    AnimationFillMode,
+    AnimationPlayState,
     Count
 };
 inline constexpr size_t kCssPropertyCount = size_t(CssProperty::Count);
@@ -117,6 +133,13 @@ public:
     void add(CssProperty property) { m_words[size_t(property) / 64] |= bit(property); }
     void remove(CssProperty property) { m_words[size_t(property) / 64] &= ~bit(property); }
     bool has(CssProperty property) const { return (m_words[size_t(property) / 64] & bit(property)) != 0; }
+    bool empty() const
+    {
+        for (uint64_t word : m_words)
+            if (word)
+                return false;
+        return true;
+    }
     // The properties 64 × index to 64 × index + 63, one bit each.
     uint64_t word(size_t index) const { return m_words[index]; }
     // Calls `visit` with each property of the set, in the list's order.
@@ -143,11 +166,15 @@ struct CssValue {
         Color,
         Url,
         Family,
-        List, // several values kept as their text: background layers, shadows
         // A calc() of a length and a percentage: `number` pixels and `percent` %.
         Calc,
         // The content of a ::before or ::after: `text` holds its items (contentItemsOf).
         Content,
+        Transform, // `text` holds the functions (Transforms.h), lengths in px or %
+        // Several values kept as their text, as getComputedStyle writes them: background layers
+        // and shadows (PaintValues.h), or the lists of transitions and animations, whose `number`
+        // sums them up (CssAnimations.h).
+        List,
         // Only before computing:
         Em,
         Rem,
@@ -244,6 +271,13 @@ public:
     // Adjustments once every declaration is applied: a border whose style is none or hidden
     // has no width, currentcolor borders take the final colour.
     void finish();
+    // Sets a computed value as it is: what an animation or transition gives the property now.
+    void set(CssProperty property, const CssValue& computed) { valueToSet(property) = computed; }
+    // Whether an animation or transition of the element's transform (or of its opacity) is
+    // running: its box then paints as a layer of its own while it runs, as a transformed (or
+    // translucent) box does, whatever value it has at the moment.
+    bool isAnimated(CssProperty property) const { return m_animated & animatedBit(property); }
+    void markAnimated(CssProperty property) { m_animated |= animatedBit(property); }
 
     // The pixel size of the font (what em lengths are relative to).
     double fontSize() const { return m_values[size_t(CssProperty::FontSize)].number; }
@@ -299,8 +333,14 @@ private:
     }
     CssValue& rareValueToSet(size_t index);
     bool ownsRareValues() const { return m_rare && m_rareValues == m_rare->data(); }
-    // What the values are computed in (root font size, view) and the pseudo-elements it has.
+    // What the values are computed in (root font size, view), the pseudo-elements it has and
+    // which of its properties run an animation.
     void copyContextFrom(const ComputedStyle& other);
+
+    static uint8_t animatedBit(CssProperty property)
+    {
+        return property == CssProperty::Transform ? 1 : property == CssProperty::Opacity ? 2 : 0;
+    }
 
     std::array<CssValue, kFirstRareCssProperty> m_values;
     std::unique_ptr<RareValues> m_rare;     // once a rare value was set; kept when the style is reused
@@ -308,6 +348,7 @@ private:
     double m_rootFontSize;
     double m_viewportWidth = 0, m_viewportHeight = 0;
     bool m_before = false, m_after = false;
+    uint8_t m_animated = 0;
 };
 
 // A number as CSS writes it: no trailing zeros, no exponent ("12", "0.5", "-3.25").

@@ -22,8 +22,9 @@ using CssLonghands = std::vector<std::pair<CssProperty, CssValue>>;
 // is not valid for it.
 std::optional<CssValue> cssLonghandValue(CssProperty property, const std::vector<CssToken>& component);
 
-// The property a -webkit- name stands for ("-webkit-justify-content" is "justify-content"), or
-// the name as it is.
+// The property a -webkit- name stands for ("-webkit-justify-content" is "justify-content",
+// "-webkit-transform-origin" is "transform-origin": the names the platform's web view knew for
+// flexible boxes, transforms, transitions and animations), or the name as it is.
 std::string_view unprefixedCssName(std::string_view name);
 
 // What one unit of each relative length is worth where a calc() is computed: the font size,

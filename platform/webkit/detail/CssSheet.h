@@ -1,9 +1,9 @@
 // A style sheet read into the rules the cascade uses: style rules (a selector list and its
-// declarations, each possibly `!important`), the `@media` conditions they stand under and the
-// sheets `@import` asks for. Reading recovers from errors as CSS does: an unknown at-rule or a
-// rule whose selector cannot be read drops that rule, a bad declaration drops only itself, and
-// the reader never recurses per level of nesting (rules nested deeper than a few dozen levels
-// are dropped with a warning). A style attribute is a declaration list read the same way.
+// declarations, each possibly `!important`), the `@media` conditions they stand under, the
+// sheets `@import` asks for and the `@keyframes` animations name. Reading recovers from errors as CSS does:
+// an unknown at-rule or a rule whose selector cannot be read drops that rule, a bad declaration drops only
+// itself, and the reader never recurses per level of nesting (rules nested deeper than a few dozen levels are
+// dropped with a warning). A style attribute is a declaration list read the same way.
 //
 //     CssSheet sheet = parseCssSheet("@media (orientation: portrait) { #x { width: 50% } }");
 #pragma once
@@ -78,6 +78,21 @@ struct CssStyleRule {
 // The longhands of declarations, in their order; invalid ones and unknown properties left out.
 std::vector<CssLonghand> longhandsOf(const std::vector<CssDeclaration>& declarations);
 
+// One keyframe of a @keyframes rule: where it stands in the animation (0 to 1) and the
+// longhands it gives there, its animation-timing-function among them (the easing from it to
+// the next keyframe).
+struct CssKeyframe {
+    double offset = 0;
+    std::vector<CssLonghand> longhands;
+};
+
+// @keyframes NAME { … } (or @-webkit-keyframes): its keyframes in the order written.
+struct CssKeyframesRule {
+    std::string name;
+    int media = -1;
+    std::vector<CssKeyframe> keyframes;
+};
+
 struct CssImport {
     std::string url;
     int media = -1;
@@ -86,6 +101,7 @@ struct CssImport {
 struct CssSheet {
     std::vector<CssImport> imports;
     std::vector<CssStyleRule> rules;
+    std::vector<CssKeyframesRule> keyframes;
     std::vector<MediaCondition> media;
     std::vector<std::string> warnings; // for the console: what was cut
 };

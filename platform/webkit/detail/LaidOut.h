@@ -1,7 +1,10 @@
 // What a layout found: the boxes of the elements that take room, their backgrounds and borders,
-// the pieces of text and the replaced boxes (pictures, frames, controls), the clips, the order
-// everything paints in, and the page's size. The layout's rooms write it; painting and hit
-// testing only read it.
+// the pieces of text and the replaced boxes (pictures, frames, controls), the clips, the
+// transformed boxes, the order everything paints in, and the page's size. The layout's rooms
+// write it; painting and hit testing only read it (but for the transforms and opacities that
+// animations move between layouts). Every box, piece and clip is laid out in the page's
+// coordinates; a transformed box and everything drawn within it are drawn through its
+// transform (and those of the transformed boxes around it): their space.
 #pragma once
 
 #include "platform/graphics/Color.h"
@@ -10,6 +13,7 @@
 #include "platform/webkit/detail/FormControlLook.h"
 #include "platform/webkit/detail/LayoutGeometry.h"
 #include "platform/webkit/detail/PaintValues.h"
+#include "platform/webkit/detail/Transforms.h"
 
 #include <array>
 #include <memory>
@@ -43,6 +47,7 @@ struct LaidOut {
         std::optional<Rect> rect = std::nullopt;
         CoreGraphics::Point start{}; // where an inline element began, for one that has no pieces
         int look = -1;               // what it paints, in `looks`: most boxes paint nothing of their own
+        int transform = -1;          // its own, in `transforms`
         Float extentAbove = 0, extentBelow = 0; // an inline box's padding and border around its text
         bool visible = true;
         bool clips = false;   // overflow:hidden clips what it holds to its padding box
@@ -51,9 +56,24 @@ struct LaidOut {
         int contentClip = -1; // of what it holds
         // Its place in the stacking order.
         bool layerRoot = false;
+        bool animatedOpacity = false; // its opacity may change without a layout: it paints as a group
         int z = 0;
         float opacity = 1;
         int layer = 0;
+        int space = -1; // the transformed box it is drawn through (in `transforms`), -1 for none
+    };
+    // A transformed box: its functions and origin as its style gives them, and what they make of
+    // its border box.
+    struct Transformed {
+        int box;
+        TransformList list;
+        TransformOrigin origin;
+        CoreGraphics::AffineTransform own{};    // in the page's coordinates, about its origin
+        CoreGraphics::AffineTransform toPage{}; // own, then the transforms it is drawn within
+        CoreGraphics::AffineTransform fromPage{};
+        int outer = -1;        // the transformed box whose space it is in (in `transforms`)
+        bool drawn = true;     // false: it flattens to nothing, or is enlarged past the bound
+        bool enlarged = false; // past the bound (Layout::MaxTransformScale)
     };
     // A box's background, shadows and border.
     struct Look {
@@ -102,6 +122,8 @@ struct LaidOut {
     std::vector<Box> boxes;
     std::vector<Look> looks;
     std::vector<Rect> clips;
+    std::vector<int> clipSpaces; // each clip's space (the Box::space of the box it clips)
+    std::vector<Transformed> transforms;
     std::vector<TextRun> texts;
     std::vector<Replaced> replaced;
     std::vector<PaintItem> order;
@@ -126,6 +148,26 @@ struct LaidOut {
     {
         int clip = content ? box.contentClip : box.clip;
         return clip < 0 ? nullptr : &clips[size_t(clip)];
+    }
+    // Whether the box paints as a group of its own: translucent, transformed, or with an opacity
+    // that animations move.
+    bool isGroup(const Box& box) const
+    {
+        return box.opacity < 1 || box.transform >= 0 || box.animatedOpacity;
+    }
+
+    // The transforms' matrices from their boxes as laid out, and the space each box is drawn in.
+    void placeTransforms();
+    // The transforms' matrices again, after animations changed their functions.
+    void updateTransforms();
+    // The box's border box as it shows in the page: through its space, the bounding box of its
+    // four corners.
+    Rect shownRect(const Box& box) const;
+    // Whether the space is drawn (it and the spaces it is in are), and a page point in it.
+    bool isDrawn(int space) const { return space < 0 || transforms[size_t(space)].drawn; }
+    CoreGraphics::Point inSpace(int space, CoreGraphics::Point point) const
+    {
+        return space < 0 ? point : transforms[size_t(space)].fromPage.apply(point);
     }
 
 private:

@@ -48,6 +48,13 @@ public:
     const detail::StyleResolver& resolver(const Document& document, CoreGraphics::Size viewport,
                                           std::optional<std::chrono::steady_clock::time_point> deadline);
     void invalidate();
+    // Every cascade made from now on adjusts the styles it resolves through `animator`.
+    void setAnimator(detail::StyleAnimator* animator)
+    {
+        m_animator = animator;
+        if (m_resolver)
+            m_resolver->setAnimator(animator);
+    }
     // Says on the console (once) when the cascade's time limit cut the matching short.
     void reportIfCut();
 
@@ -71,6 +78,7 @@ private:
     std::unordered_map<std::string, std::shared_ptr<const detail::CssSheet>> m_inline;
     std::unordered_set<std::string> m_warned;
     std::optional<detail::StyleResolver> m_resolver;
+    detail::StyleAnimator* m_animator = nullptr;
     // A sheet came (or the page changed) while the cascade was being made: make it again next time.
     bool m_building = false;
     bool m_stale = false;

@@ -1,11 +1,11 @@
 // Boxes taken out of the flow, and relative offsets. An absolute box is placed in its
-// containing block (the padding box of the nearest positioned ancestor, else the viewport) once
-// that block is laid out, with its offsets, margins and size solved as CSS solves them: an auto
-// width shrinks to the content, auto margins between given offsets and a size centre it, an
-// offset left auto keeps the place the box would have had in the flow. A fixed box is placed in
-// the viewport as it stands at the top of the page. A relatively positioned box moves with all
-// it holds. A positioned inline element is the containing block of the absolute boxes inside
-// it too: its padding box, known only once every line is laid out, so they are placed last.
+// containing block (the padding box of the nearest positioned or transformed ancestor, else the
+// viewport) once that block is laid out, with its offsets, margins and size solved as CSS solves them: an
+// auto width shrinks to the content, auto margins between given offsets and a size centre it, an offset left
+// auto keeps the place the box would have had in the flow. A fixed box is placed in the viewport as it stands
+// at the top of the page, or in a transformed ancestor as an absolute one. A relatively positioned box moves
+// with all it holds. A positioned inline element is the containing block of the absolute boxes inside it too:
+// its padding box, known only once every line is laid out, so they are placed last.
 #pragma once
 
 #include "platform/webkit/detail/ContentWidth.h"
@@ -35,8 +35,8 @@ public:
                                               std::optional<Float> containingHeight);
 
     // The positioned box `box` (-1: the viewport) starts: the absolute boxes met until it ends
-    // are placed in it.
-    void enter(int box) { m_containers.push_back({box, {}}); }
+    // are placed in it, and the fixed ones too when it is transformed.
+    void enter(int box, bool transformed = false) { m_containers.push_back({box, transformed, {}}); }
     // It ends, its padding box now known: its absolute boxes are laid out there with `blocks`.
     void leave(const Rect& paddingBox, BlockFlow& blocks);
     // A positioned inline element's end: its absolute boxes wait for its box to be known.
@@ -67,6 +67,7 @@ private:
     };
     struct Container {
         int box; // -1: the viewport
+        bool transformed;
         std::vector<Deferred> absolutes;
     };
     // What solving one axis gives: the margin-box start, the content size (none: from the content).

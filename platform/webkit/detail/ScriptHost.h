@@ -76,9 +76,15 @@ public:
     virtual std::optional<CoreGraphics::Rect> frameOf(const Element& element) = 0;
     // Its padding box, none for an element that is laid out inline or takes no room.
     virtual std::optional<CoreGraphics::Rect> clientBoxOf(const Element& element) = 0;
+    // Its box as the page shows it, through the transforms it is drawn with (Layout::shownBoxOf):
+    // what getBoundingClientRect measures.
+    virtual std::optional<CoreGraphics::Rect> shownBoxOf(const Element& element) = 0;
     // getComputedStyle: every property of the element's computed style, CSS name and value (each
     // value empty for an element out of the document, which has no style).
     virtual std::vector<std::pair<std::string, std::string>> computedStyle(const Element& element) = 0;
+    // A computed value its box decides ("transform": its matrix; "transform-origin": in pixels),
+    // the page laid out for it as browsers do when such a value is read.
+    virtual std::string boxDependentStyle(const Element& element, std::string_view property) = 0;
     // How far the page is scrolled in its view (PageClient::pageScrollPosition).
     virtual CoreGraphics::Point scrollPosition() = 0;
     // The own size of the picture an <img> element shows, in CSS pixels; none while it has none.

@@ -5,7 +5,8 @@
 // longhands once, when its sheet is added, and rules are filed by the id, class or tag their
 // rightmost compound asks for, so an element is matched only against rules that can match it.
 // A time limit may be set: past it, author rules are no longer matched (the elements left get
-// the built-in style and their style attributes) and the resolver says it was cut.
+// the built-in style and their style attributes) and the resolver says it was cut. An animator
+// may adjust each style resolved (a page's animations), reading the sheets' @keyframes here.
 //
 //     StyleResolver resolver({320, 480});
 //     resolver.addSheet(std::make_shared<CssSheet>(parseCssSheet(text)));
@@ -31,6 +32,19 @@ class Element;
 
 namespace WebKit::detail {
 
+class StyleResolver;
+
+// What adjusts an element's style after the cascade: a page's animations and transitions write
+// the values they give it at the moment over what the cascade chose.
+class StyleAnimator {
+public:
+    virtual ~StyleAnimator() = default;
+    // `style` is the element's, its parent's `parent`; `styles` the cascade that resolved it, in
+    // which `important` were declared !important (which animations do not override).
+    virtual void animate(const Element& element, const ComputedStyle& parent, ComputedStyle& style,
+                         const StyleResolver& styles, const CssPropertySet& important) = 0;
+};
+
 class StyleResolver {
 public:
     // `viewport` is what @media width, height and orientation are tested against.
@@ -46,6 +60,10 @@ public:
     }
     // Whether the time limit cut the matching of author rules short.
     bool wasCut() const { return m_cut; }
+    // From now on every style resolved goes through `animator` (none: the cascade's alone).
+    void setAnimator(StyleAnimator* animator) { m_animator = animator; }
+    // The @keyframes rule of that name (the last of the sheets' whose media hold), or null.
+    const CssKeyframesRule* keyframes(std::string_view name) const;
 
     // A set of the ids, classes and tags of elements, as bits (a Bloom filter): a rule that
     // needs an ancestor with one that an element's ancestors lack cannot match it, and is not
@@ -126,6 +144,8 @@ private:
     using RuleIndex = std::unordered_map<std::string, std::vector<unsigned>, TextHash, std::equal_to<>>;
     RuleIndex m_byId, m_byClass, m_byTag;
     std::vector<unsigned> m_universal;
+    std::unordered_map<std::string, const CssKeyframesRule*, TextHash, std::equal_to<>> m_keyframes;
+    StyleAnimator* m_animator = nullptr;
     std::optional<std::chrono::steady_clock::time_point> m_deadline;
     mutable unsigned m_matches = 0;
     mutable bool m_cut = false;

@@ -28,6 +28,18 @@ TEST(Layout, ALayoutPastItsTimeLimitLeavesTheRestOut)
     EXPECT_LT(cut.contentSize().height, whole.contentSize().height / 10);
 }
 
+// The page is as large as what it shows: a gallery's strip that its overflow:hidden box cuts to one
+// slide makes the page no wider (nor its slides' height taller), so a swipe across it is the
+// gallery's, not a scroll of the page.
+TEST(Layout, WhatAClipHidesMakesThePageNoLarger)
+{
+    auto document = page("<body style=\"margin:0\"><div style=\"width:320px;height:200px;overflow:hidden\">"
+                         "<div style=\"width:960px;height:700px\">slides</div></div></body>");
+    Layout layout(*document, {320, 480});
+    EXPECT_EQ(layout.contentSize().width, 320);
+    EXPECT_EQ(layout.contentSize().height, 200);
+}
+
 TEST(Layout, CssValuesReadAsPagesWriteThem)
 {
     using CoreGraphics::Color;

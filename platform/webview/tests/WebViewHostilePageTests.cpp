@@ -392,6 +392,39 @@ const HostileRow HostileRows[] = {
                          "grow();"));
      },
      Outcome::Loaded, 0, "Animation frame not requested: the page has 1000 callbacks waiting", "", true},
+    // CSS animations, in a shown view: ten thousand elements that each run one without end (as
+    // many run as the page may have live timers), a billion iterations of a millisecond each for a
+    // hundred elements that listen to every one, and a box with text scaled a billion times.
+    {"TenThousandAnimatedElements",
+     [](Testing::HttpServer& server, Testing::HttpServer&) {
+         html(server, "/page",
+              "<html><head><title>animated</title><style>@keyframes a { to { transform: translateX(100px) } }"
+              "div { width: 2px; height: 2px; animation: a 1s linear infinite }</style></head><body><script>"
+              "for (var i = 0; i < 10000; ++i) document.body.appendChild(document.createElement('div'));"
+              "</script></body></html>");
+     },
+     Outcome::Loaded, 0, "Animation not started: the page has 1000 running animations and transitions", "",
+     true},
+    {"ABillionIterations",
+     [](Testing::HttpServer& server, Testing::HttpServer&) {
+         html(
+             server, "/page",
+             "<html><head><title>iterations</title><style>@keyframes a { to { transform: translateX(10px) } }"
+             "div { position: absolute; width: 2px; height: 2px; animation: a 1ms linear 1000000000 }"
+             "</style></head><body><script>var heard = 0;"
+             "for (var i = 0; i < 100; ++i) document.body.appendChild(document.createElement('div'))"
+             ".addEventListener('animationiteration', function () { heard++; });</script></body></html>");
+     },
+     Outcome::Loaded, 0, "iterates faster than the page's frames: one animationiteration a frame is sent", "",
+     true},
+    {"ScaledABillionTimes",
+     [](Testing::HttpServer& server, Testing::HttpServer&) {
+         html(server, "/page",
+              "<html><head><title>scaled</title></head><body><div style=\"width: 100px; transform: "
+              "scale(1e9)\">"
+              "Every glyph of this text would be a billion pixels high.</div></body></html>");
+     },
+     Outcome::Loaded, 0, "transform enlarges it more than 1000 times; it is not drawn", "", true},
 };
 
 void PrintTo(const HostileRow& row, std::ostream* out)

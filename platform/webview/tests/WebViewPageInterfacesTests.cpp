@@ -81,6 +81,16 @@ protected:
         EXPECT_TRUE(outcome.ok) << script << ": " << outcome.error;
         return outcome.value;
     }
+    // A finger swiping from x 260 to 60 in 0.15 s, drifting down 10 px from `y`.
+    static void swipeLeft(UIKit::TouchDriver& driver, double y)
+    {
+        driver.touchDown({260, y});
+        for (int step = 1; step <= 10; ++step) {
+            driver.wait(0.015);
+            driver.touchMove({260.0 - step * 20, y + step});
+        }
+        driver.touchUp({60, y + 10});
+    }
     // Runs the loop until `script` answers `value`.
     bool until(const std::string& script, const std::string& value)
     {
@@ -283,13 +293,49 @@ TEST_F(PageInterfacesTest, HammerRecognisesATapAndASwipeFromTheShellsTouches)
     EXPECT_EQ(run("seen.join(' ')"), "tap@100,150");
 
     run("seen = [];");
-    driver.touchDown({260, 200});
-    for (int step = 1; step <= 10; ++step) {
-        driver.wait(0.015);
-        driver.touchMove({260.0 - step * 20, 200.0 + step});
-    }
-    driver.touchUp({60, 210});
+    swipeLeft(driver, 200);
     EXPECT_EQ(run("seen.join(' ')"), "swipeleft@60,210");
+}
+
+// A Hammer.js gallery turns to its next slide on a swipe of the shell's touches, its strip sliding
+// by a transition of its transform on the page's clock; a tap then lands on the slide it shows.
+TEST_F(PageInterfacesTest, AGalleryTurnsOnASwipeAndATapLandsOnTheSlideItShows)
+{
+    Testing::ManualClock clock;
+    window->addSubview(web);
+    std::string library = npmFile("hammerjs-2.0.8/hammer.js");
+    ASSERT_FALSE(library.empty()) << "run scripts/setup";
+    serve("/hammer.js", library, "application/javascript");
+    std::string slides;
+    int left = 0;
+    for (const char* id : {"one", "two", "three"}) {
+        slides += std::string("<div id=") + id +
+                  " style=\"position:absolute;top:0;left:" + std::to_string(left) +
+                  "px;width:320px;height:400px\" onclick=\"tapped.push(this.id)\"></div>";
+        left += 320;
+    }
+    serve("/gallery.html",
+          "<body style=\"margin:0\"><div id=gallery style=\"width:320px;height:400px;overflow:hidden\">"
+          "<div id=strip "
+          "style=\"position:relative;width:960px;height:400px;-webkit-transition:-webkit-transform 0.3s "
+          "ease-out\">" +
+              slides +
+              "</div></div><script src=hammer.js></script><script>var tapped = [], index = 0;"
+              "var strip = document.getElementById('strip');"
+              "new Hammer(document.getElementById('gallery')).on('swipeleft', function () {"
+              "  index++; strip.style.webkitTransform = 'translateX(' + (-320 * index) + 'px)'; });"
+              "</script></body>");
+    open("/gallery.html");
+    UIKit::TouchDriver driver;
+    swipeLeft(driver, 200);
+    driver.wait(0.15);
+    double halfWay = std::stod(run("document.getElementById('two').getBoundingClientRect().left"));
+    EXPECT_GT(halfWay, 0);
+    EXPECT_LT(halfWay, 160);
+    driver.wait(0.3);
+    EXPECT_EQ(run("document.getElementById('two').getBoundingClientRect().left"), "0");
+    ASSERT_TRUE(driver.tapPoint({100, 150}).ok);
+    EXPECT_EQ(run("tapped.join()"), "two");
 }
 
 } // namespace PageInterfacesTesting

@@ -7,7 +7,6 @@
 #include "PageBoxes.h"
 #include "PagePixels.h"
 
-
 #include <gtest/gtest.h>
 
 #include <string>

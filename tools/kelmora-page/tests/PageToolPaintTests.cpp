@@ -11,6 +11,7 @@
 
 #include "platform/foundation/Data.h"
 #include "platform/graphics/EncodedImage.h"
+#include "testing/PictureComparison.h"
 #include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -67,12 +68,12 @@ TEST(PageToolGif, AnAnimationCaughtAtMomentsShowsTheFrameOfEachMoment)
         auto run = PageTesting::runPage(
             {PageTesting::fixture("paint/gif-frames.html"), "--at", moment.at, "--snapshot", shot});
         ASSERT_EQ(run.status, 0) << run.err;
-        auto ours = PageTesting::readPng(shot);
+        auto ours = Testing::readPng(shot);
         auto frame = frames.frame(moment.frame);
         ASSERT_TRUE(ours && frame);
         auto shown = ours->cropped({10, 10, 64, 48});
         ASSERT_TRUE(shown);
-        EXPECT_TRUE(PageTesting::alike(*shown, *frame));
+        EXPECT_TRUE(Testing::picturesAlike(*shown, *frame));
     }
 }
 

@@ -4,6 +4,7 @@
 // text. Chromium's pictures are kept beside the pages (pages/svg/*.chromium.png, written by
 // scripts/chromium-pixels PAGE OUT 240 200), so the tests need no Chromium.
 #include "PageBoxes.h"
+
 #include "PagePixels.h"
 
 #include <gtest/gtest.h>
