@@ -1,13 +1,15 @@
 // Image decoding on any bytes (posters, thumbnails and ad images arrive from servers): the PNG
-// and JPEG readers end without crashing on everything; a picture they answer has sane sizes and
-// premultiplied pixels (no component above its alpha), and comes back the same through the PNG
-// writer and reader (within one step of rounding where alpha is partial). Read as a page's
-// picture (its header, then decoded small), it has the size asked and premultiplied pixels too.
+// and JPEG readers and the GIF reader end without crashing on everything; a picture they answer has
+// sane sizes and premultiplied pixels (no component above its alpha), and comes back the same
+// through the PNG writer and reader (within one step of rounding where alpha is partial). Read as
+// a page's picture (its header, then decoded small), it has the size asked and premultiplied
+// pixels too, and so has each of an animated GIF's first frames made one after another.
 #include "fuzz/FuzzSupport.h"
 
 #include "platform/graphics/EncodedImage.h"
 #include "platform/graphics/Image.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -73,6 +75,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 Fuzz::fail("a picture decoded small at another size than it said",
                            std::to_string(small->width()) + " x " + std::to_string(small->height()));
             check(*small);
+        }
+        CoreGraphics::EncodedImage::Frames frames(*encoded);
+        for (int index = 0; encoded->frameCount() > 1 && index < std::min(encoded->frameCount(), 4);
+             ++index) {
+            auto frame = frames.frame(index);
+            if (!frame)
+                break;
+            if (frame->width() != encoded->width() || frame->height() != encoded->height())
+                Fuzz::fail("a frame of another size than its picture",
+                           std::to_string(frame->width()) + " x " + std::to_string(frame->height()));
+            check(*frame);
         }
     }
     return 0;

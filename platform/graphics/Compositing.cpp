@@ -293,6 +293,18 @@ void composite(const Target& target, const Source& source, const Shape& shape, c
     cairo_append_path(c, current.get());
 }
 
+void compositeShadow(const Target& target, const Source& source, const Shape& shape, cairo_operator_t op)
+{
+    cairo_t* c = target.cr;
+    CairoPathHandle current(cairo_copy_path(c));
+    if (target.shadow && op != CAIRO_OPERATOR_CLEAR)
+        drawShadow(target, source, shape, op);
+    cairo_set_source_rgb(c, 0, 0, 0);
+    cairo_set_operator(c, CAIRO_OPERATOR_OVER);
+    cairo_new_path(c);
+    cairo_append_path(c, current.get());
+}
+
 // A group's pattern, made under the transformation `atPop`, placed for the current one.
 void placeForCurrentMatrix(cairo_t* cr, cairo_pattern_t* pattern, const cairo_matrix_t& atPop)
 {

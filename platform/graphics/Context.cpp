@@ -51,6 +51,18 @@ cairo_matrix_t imagePlacement(const Rect& rect, int width, int height)
     return m;
 }
 
+// The image as a source placed in `rect`, extended past it as `extend` says (the pattern keeps
+// its own reference to the surface).
+PatternHandle imagePattern(const Image& image, const Rect& rect, cairo_extend_t extend)
+{
+    SurfaceHandle surface = surfaceForImage(image);
+    PatternHandle pattern(cairo_pattern_create_for_surface(surface.get()));
+    cairo_pattern_set_extend(pattern.get(), extend);
+    cairo_matrix_t placement = imagePlacement(rect, image.width(), image.height());
+    cairo_pattern_set_matrix(pattern.get(), &placement);
+    return pattern;
+}
+
 } // namespace
 
 // Where a backing store began (what its drawing depends on besides the view's own state), and
@@ -113,6 +125,8 @@ public:
 
     // Composites one drawing call with the current state, into the backing store when one is open.
     void draw(const Source& source, const Shape& shape, cairo_operator_t op, bool withShadow = true);
+    // The shadow alone of a shape, its offset and blur in user space.
+    void drawShadowOf(const Shape& shape, Size offset, Float blur, const Color& color);
     // Pushes the open backing store's group at the first drawing.
     void makeBacking();
     // Pops the backing store's group; its content, to be placed with placeForCurrentMatrix.
@@ -166,6 +180,24 @@ void Context::Impl::draw(const Source& source, const Shape& shape, cairo_operato
     const State& s = state();
     composite(Target{cr.get(), &base, width, height, s.shadow ? &*s.shadow : nullptr, s.clipMask.get()},
               source, shape, op, withShadow);
+}
+
+void Context::Impl::drawShadowOf(const Shape& shape, Size offset, Float blur, const Color& color)
+{
+    if (!(blur >= 0) || !std::isfinite(blur) || !std::isfinite(offset.width) || !std::isfinite(offset.height))
+        return;
+    makeBacking();
+    // Into the starting space, where a shadow's offset and blur are kept: the CTM's part beyond the
+    // context's own scale.
+    double dx = offset.width, dy = offset.height;
+    cairo_user_to_device_distance(cr.get(), &dx, &dy);
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr.get(), &ctm);
+    const double deviceScale = std::sqrt(std::fabs(ctm.xx * ctm.yy - ctm.xy * ctm.yx));
+    const Shadow shadow{{dx / scale, dy / scale}, Float(blur * deviceScale / scale), color};
+    const State& s = state();
+    compositeShadow(Target{cr.get(), &base, width, height, &shadow, s.clipMask.get()},
+                    Source{Color{0, 0, 0, s.alpha}}, shape, cairoOperator(s.blendMode));
 }
 
 Context::Context(Key, std::unique_ptr<Impl> impl) : m_impl(std::move(impl))
@@ -739,14 +771,40 @@ void Context::drawImage(const Rect& rect, const Image& image)
     Rect r = rect.standardized();
     if (r.isEmpty())
         return;
-    SurfaceHandle surface = surfaceForImage(image);
-    PatternHandle pattern(cairo_pattern_create_for_surface(surface.get()));
     // Padding keeps the edge pixels whole when the image is scaled.
-    cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
-    cairo_matrix_t placement = imagePlacement(r, image.width(), image.height());
-    cairo_pattern_set_matrix(pattern.get(), &placement);
+    PatternHandle pattern = imagePattern(image, r, CAIRO_EXTEND_PAD);
     Shape shape = Shape::fromPath(d.cr.get(), Path::withRect(r), Shape::Kind::Fill);
     d.draw(Source{std::nullopt, pattern.get(), d.state().alpha}, shape, cairoOperator(d.state().blendMode));
+}
+
+void Context::drawTiledImage(const Rect& rect, const Image& image)
+{
+    Impl& d = *m_impl;
+    Rect r = rect.standardized();
+    if (r.isEmpty())
+        return;
+    PatternHandle pattern = imagePattern(image, r, CAIRO_EXTEND_REPEAT);
+    Shape shape; // the whole clip
+    d.draw(Source{std::nullopt, pattern.get(), d.state().alpha}, shape, cairoOperator(d.state().blendMode));
+}
+
+void Context::fillShadowOfPath(const Path& path, bool evenOdd, Size offset, Float blur, const Color& color)
+{
+    Impl& d = *m_impl;
+    Shape shape = Shape::fromPath(d.cr.get(), path, Shape::Kind::Fill,
+                                  evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    d.drawShadowOf(shape, offset, blur, color);
+}
+
+void Context::drawShadowOfText(const TextLayout& layout, Point origin, Size offset, Float blur,
+                               const Color& color)
+{
+    Impl& d = *m_impl;
+    Shape shape;
+    shape.kind = Shape::Kind::Text;
+    shape.text = &layout;
+    shape.origin = origin;
+    d.drawShadowOf(shape, offset, blur, color);
 }
 
 void Context::drawText(const TextLayout& layout, Point origin)

@@ -180,8 +180,20 @@ public:
     void drawRadialGradient(const Gradient& gradient, Point startCenter, Float startRadius, Point endCenter,
                             Float endRadius, unsigned options);
     void drawImage(const Rect& rect, const Image& image);
+    // The image repeated over the whole clip, one copy placed in `rect` as drawImage places it
+    // (CGContextDrawTiledImage).
+    void drawTiledImage(const Rect& rect, const Image& image);
     // The layout's lines in the fill colour, the top left of its box at `origin`.
     void drawText(const TextLayout& layout, Point origin);
+
+    // The shadow alone of filling `path`, or of drawing the text as drawText does: moved by
+    // `offset` and blurred by a Gaussian of standard deviation blur / 2, both in user space (so
+    // they turn and scale with the CTM, as a web page's box and text shadows do), in `color` times
+    // the state's alpha, with the state's blend mode and clip. The shape itself is not drawn, and
+    // the state's own shadow plays no part.
+    void fillShadowOfPath(const Path& path, bool evenOdd, Size offset, Float blur, const Color& color);
+    void drawShadowOfText(const TextLayout& layout, Point origin, Size offset, Float blur,
+                          const Color& color);
 
     // Drawing between these goes onto a transparent layer of its own, which the end composites
     // as one picture with the alpha, blend mode, shadow and clip of the state at the begin (how

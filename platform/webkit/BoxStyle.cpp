@@ -46,6 +46,15 @@ BoxStyle boxStyleFrom(const ComputedStyle& computed, const BoxStyle& parent, Fon
                      : position.isKeyword("absolute") ? Position::Absolute
                      : position.isKeyword("fixed")    ? Position::Fixed
                                                       : Position::Static;
+    const CssValue& shadows = computed.value(CssProperty::TextShadow);
+    if (shadows.kind == CssValue::Kind::List) {
+        // Inherited as it mostly is: the parent's shadows serve.
+        const bool asParent = parent.textShadows && parent.computed && parent.color == style.color &&
+                              parent.computed->value(CssProperty::TextShadow).text == shadows.text;
+        style.textShadows =
+            asParent ? parent.textShadows
+                     : std::make_shared<const std::vector<CssShadow>>(shadowsOf(shadows, style.color));
+    }
     style.computed = &computed;
     return style;
 }
@@ -60,7 +69,7 @@ Display displayOf(const Element& element, const BoxStyle& style)
         return Display::None;
     if (tag == "br")
         return Display::Break;
-    if (tag == "img" || tag == "canvas" || tag == "svg" || tag == "::picture")
+    if (tag == "img" || tag == "canvas" || tag == "svg" || tag == "video" || tag == "::picture")
         return Display::Image;
     if (tag == "iframe")
         return Display::Frame;

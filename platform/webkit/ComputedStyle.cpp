@@ -1,6 +1,8 @@
 #include "platform/webkit/detail/ComputedStyle.h"
 
+#include "platform/webkit/detail/CssGrammar.h"
 #include "platform/webkit/detail/CssLayoutValues.h"
+#include "platform/webkit/detail/PaintValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,6 +47,11 @@ std::string colorText(const CoreGraphics::Color& color)
 }
 
 } // namespace
+
+std::string cssColorText(const CoreGraphics::Color& color)
+{
+    return colorText(color);
+}
 
 ComputedStyle::ComputedStyle(Blank blank) : m_rootFontSize(kMediumFontSize)
 {
@@ -239,6 +246,8 @@ void ComputedStyle::apply(CssProperty property, const CssValue& declared, const 
     default:
         break;
     }
+    if (value.kind == Kind::List)
+        value.text = computedLengths(value.text, em, m_rootFontSize);
     switch (property) {
     case CssProperty::FontSize:
         if (value.kind == Kind::Keyword)

@@ -1,7 +1,9 @@
 #include "platform/foundation/String.h"
 #include "platform/webkit/detail/ComputedStyle.h"
+#include "platform/webkit/detail/CssGrammar.h"
 #include "platform/webkit/detail/CssLayoutValues.h"
 #include "platform/webkit/detail/CssValues.h"
+#include "platform/webkit/detail/PaintValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +30,14 @@ enum class Grammar {
     LineHeight,
     Number,  // a number of no unit, never negative
     Content, // the content of a ::before or ::after
+    // Lists of layers or shadows, read in PaintValues.cpp (kept last: a declaration reads them
+    // as lists from BackgroundImages on):
+    BackgroundImages,
+    BackgroundPosition,
+    BackgroundSize,
+    BackgroundRepeat,
+    BoxShadow,
+    TextShadow,
 };
 
 struct PropertyInfo {
@@ -110,7 +120,7 @@ const std::vector<PropertyInfo>& properties()
         {"border-left-color", G::Color, false, {"currentcolor"}, "currentcolor"},
         {"border-radius", G::Length, false, {}, "0"},
         {"background-color", G::Color, false, {"currentcolor"}, "transparent"},
-        {"background-image", G::Url, false, {"none"}, "none"},
+        {"background-image", G::BackgroundImages, false, {}, "none"},
         {"color", G::Color, true, {}, "black"},
         {"opacity", G::Opacity, false, {}, "1"},
         {"visibility", G::Keyword, true, {"visible", "hidden", "collapse"}, "visible"},
@@ -181,6 +191,11 @@ const std::vector<PropertyInfo>& properties()
         {"-webkit-border-vertical-spacing", G::Length, true, {}, "0", false},
         {"table-layout", G::Keyword, false, {"auto", "fixed"}, "auto"},
         {"content", G::Content, false, {"normal", "none"}, "normal"},
+        {"background-position", G::BackgroundPosition, false, {}, "0% 0%"},
+        {"background-size", G::BackgroundSize, false, {}, "auto"},
+        {"background-repeat", G::BackgroundRepeat, false, {}, "repeat"},
+        {"box-shadow", G::BoxShadow, false, {}, "none"},
+        {"text-shadow", G::TextShadow, true, {}, "none"},
     };
     return table;
 }
@@ -483,6 +498,26 @@ std::optional<CssValue> valueOf(const PropertyInfo& info, const std::vector<CssT
 
 using Longhands = std::vector<std::pair<CssProperty, CssValue>>;
 
+std::optional<CssValue> listValueOf(Grammar grammar, const std::vector<std::vector<CssToken>>& components,
+                                    bool prefixedSize)
+{
+    switch (grammar) {
+    case Grammar::BackgroundImages:
+        return backgroundImageValue(components);
+    case Grammar::BackgroundPosition:
+        return backgroundPositionValue(components);
+    case Grammar::BackgroundSize:
+        return backgroundSizeValue(components, prefixedSize);
+    case Grammar::BackgroundRepeat:
+        return backgroundRepeatValue(components);
+    case Grammar::BoxShadow:
+    case Grammar::TextShadow:
+        return shadowValue(components, grammar == Grammar::BoxShadow);
+    default:
+        return std::nullopt;
+    }
+}
+
 CssProperty offset(CssProperty first, size_t side)
 {
     return CssProperty(size_t(first) + side);
@@ -545,34 +580,6 @@ std::optional<Longhands> border(const std::vector<std::vector<CssToken>>& compon
         longhands.emplace_back(offset(CssProperty::BorderTopColor, side), color.value_or(initial()));
     }
     return longhands;
-}
-
-// background: its colour and image; positions, repeats, sizes and attachments are read past.
-std::optional<Longhands> background(const std::vector<std::vector<CssToken>>& components)
-{
-    std::optional<CssValue> color, image;
-    for (const auto& component : components) {
-        if (!image) {
-            image = valueOf(infoOf(CssProperty::BackgroundImage), component);
-            if (image && (image->kind == Kind::Url || image->kind == Kind::Keyword))
-                continue;
-            image.reset();
-        }
-        if (!color && (color = colorOf(component)))
-            continue;
-        const CssToken& token = component[0];
-        if (component.size() == 1 &&
-            (token.is(Type::Ident) || token.is(Type::Percentage) || token.is(Type::Dimension) ||
-             token.is(Type::Number) || token.isDelim('/')))
-            continue;
-        return std::nullopt;
-    }
-    if (components.empty())
-        return std::nullopt;
-    CssValue initial;
-    initial.kind = Kind::Initial;
-    return Longhands{{CssProperty::BackgroundColor, color.value_or(initial)},
-                     {CssProperty::BackgroundImage, image.value_or(initial)}};
 }
 
 // font: [style || weight || variant]? size [/ line-height]? family.
@@ -705,6 +712,26 @@ std::vector<CssProperty> sidesFrom(CssProperty top)
 
 } // namespace
 
+std::vector<std::vector<CssToken>> cssComponents(const std::vector<CssToken>& tokens)
+{
+    return componentsOf(tokens);
+}
+
+std::string cssText(const std::vector<CssToken>& tokens)
+{
+    return textOf(tokens);
+}
+
+std::optional<CssValue> cssLength(const CssToken& token, bool percent, bool negative)
+{
+    return lengthOf(token, percent, negative);
+}
+
+std::optional<CssValue> cssColor(const std::vector<CssToken>& component)
+{
+    return colorOf(component);
+}
+
 std::optional<CssValue> cssLonghandValue(CssProperty property, const std::vector<CssToken>& component)
 {
     if (component.empty())
@@ -752,10 +779,24 @@ bool isInheritedCssProperty(CssProperty property)
 
 bool isKnownCssName(std::string_view name)
 {
-    static const std::string_view shorthands[] = {
-        "margin",      "padding",      "border",       "border-top",    "border-right", "border-bottom",
-        "border-left", "border-width", "border-style", "border-color",  "background",   "font",
-        "list-style",  "flex",         "flex-flow",    "border-spacing"};
+    static const std::string_view shorthands[] = {"margin",
+                                                  "padding",
+                                                  "border",
+                                                  "border-top",
+                                                  "border-right",
+                                                  "border-bottom",
+                                                  "border-left",
+                                                  "border-width",
+                                                  "border-style",
+                                                  "border-color",
+                                                  "background",
+                                                  "font",
+                                                  "list-style",
+                                                  "flex",
+                                                  "flex-flow",
+                                                  "border-spacing",
+                                                  "-webkit-box-shadow",
+                                                  "-webkit-background-size"};
     name = unprefixedCssName(name);
     return cssPropertyNamed(name) ||
            std::find(std::begin(shorthands), std::end(shorthands), name) != std::end(shorthands);
@@ -766,6 +807,11 @@ std::optional<Longhands> expandCssDeclaration(std::string_view name, const std::
     auto components = componentsOf(value);
     if (components.empty())
         return std::nullopt;
+    // What the phone's web view read by its -webkit- names (one value of -webkit-background-size
+    // is both sides).
+    const bool prefixedSize = name == "-webkit-background-size";
+    if (name == "-webkit-box-shadow" || prefixedSize)
+        name = name.substr(8);
     name = unprefixedCssName(name);
     if (auto longhands = layoutShorthandLonghands(name)) {
         if (auto global = globalFor(*longhands, components))
@@ -775,7 +821,12 @@ std::optional<Longhands> expandCssDeclaration(std::string_view name, const std::
     if (auto property = cssPropertyNamed(name)) {
         const PropertyInfo& info = infoOf(*property);
         std::optional<CssValue> single;
-        if (info.grammar == Grammar::Family)
+        if (info.grammar >= Grammar::BackgroundImages) {
+            if (components.size() == 1)
+                single = valueOf(info, components[0]); // inherit, initial, unset
+            if (!single)
+                single = listValueOf(info.grammar, components, prefixedSize);
+        } else if (info.grammar == Grammar::Family)
             single = valueOf(info, value);
         else if (info.grammar == Grammar::Content && components.size() > 1)
             single = contentValueOf(components);
@@ -830,9 +881,18 @@ std::optional<Longhands> expandCssDeclaration(std::string_view name, const std::
         return border(components, 0, 4);
     }
     if (name == "background") {
-        if (auto global = globalFor({CssProperty::BackgroundColor, CssProperty::BackgroundImage}, components))
+        const std::vector<CssProperty> longhands{CssProperty::BackgroundColor, CssProperty::BackgroundImage,
+                                                 CssProperty::BackgroundPosition, CssProperty::BackgroundSize,
+                                                 CssProperty::BackgroundRepeat};
+        if (auto global = globalFor(longhands, components))
             return global;
-        return background(components);
+        auto values = backgroundShorthand(components);
+        if (!values)
+            return std::nullopt;
+        Longhands set;
+        for (size_t i = 0; i < longhands.size(); ++i)
+            set.emplace_back(longhands[i], std::move((*values)[i]));
+        return set;
     }
     if (name == "list-style") {
         if (auto global = globalFor({CssProperty::ListStyleType, CssProperty::ListStylePosition}, components))

@@ -58,8 +58,9 @@ int findListener(duk_context* c, duk_idx_t list, duk_idx_t type, duk_idx_t liste
     return -1;
 }
 
-// `this` of an event target method; a bare call (`addEventListener(...)`) means the window.
-void pushThisTarget(duk_context* c)
+} // namespace
+
+void ScriptBindings::pushThisTarget(duk_context* c)
 {
     duk_push_this(c);
     if (duk_is_null_or_undefined(c, -1)) {
@@ -67,8 +68,6 @@ void pushThisTarget(duk_context* c)
         duk_push_global_object(c);
     }
 }
-
-} // namespace
 
 void ScriptBindings::initialiseEvent(duk_context* c, duk_idx_t event, std::string_view type, bool bubbles,
                                      bool cancelable)

@@ -9,41 +9,9 @@ namespace WebKit {
 
 namespace {
 
-// The option elements of a select, in order.
-std::vector<Node*> optionsOf(const Element& select)
-{
-    std::vector<Node*> options;
-    select.forEachInclusive([&](Node& node) {
-        if (node.isElement() && static_cast<Element&>(node).hasTag("option"))
-            options.push_back(&node);
-        return true;
-    });
-    return options;
-}
-
-// The selected option's place: the first with the attribute, else the first of a select that
-// shows one, else none (-1).
-int selectedIndexOf(const Element& select)
-{
-    auto options = optionsOf(select);
-    for (size_t i = 0; i < options.size(); ++i)
-        if (static_cast<Element*>(options[i])->hasAttribute("selected"))
-            return int(i);
-    return options.empty() || select.hasAttribute("multiple") ? -1 : 0;
-}
-
-// An option's value: its value attribute, else its text with white space collapsed.
-std::string optionValue(const Element& option)
-{
-    if (auto value = option.attribute("value"))
-        return *value;
-    std::string text;
-    for (const std::string& word :
-         Foundation::componentsSeparatedByCharacters(option.textContent(), " \t\r\n\f"))
-        if (!word.empty())
-            text.append(text.empty() ? "" : " ").append(word);
-    return text;
-}
+using detail::optionsOf;
+using detail::optionValue;
+using detail::selectedIndexOf;
 
 std::string typeOf(const Element& element)
 {

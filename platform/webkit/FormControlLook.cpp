@@ -1,6 +1,7 @@
 #include "platform/webkit/detail/FormControlLook.h"
 
 #include "platform/graphics/Context.h"
+#include "platform/graphics/Path.h"
 #include "platform/graphics/TextLayout.h"
 
 #include <algorithm>
@@ -21,6 +22,7 @@ constexpr Color kControlBorder{0.55, 0.55, 0.55, 1};
 constexpr Color kControlMark{0.15, 0.35, 0.8, 1};
 constexpr Color kPlaceholderColor{0.55, 0.55, 0.55, 1};
 constexpr Color kButtonFace{0.92, 0.92, 0.93, 1};
+constexpr Color kSelectBorder{0.463, 0.463, 0.463, 1};
 
 } // namespace
 
@@ -30,7 +32,8 @@ CoreGraphics::Font controlFont()
 }
 
 // Draws a form control into its box: fields and buttons framed with their text clipped inside,
-// a radio's circle and a checkbox's square marked when checked.
+// a radio's circle and a checkbox's square marked when checked, a select closed as a popup button
+// shows it (its selected option's text and a downward arrow at its right).
 void paintControl(CoreGraphics::Context& context, const Rect& box, const ControlLook& control)
 {
 
@@ -97,6 +100,29 @@ void paintControl(CoreGraphics::Context& context, const Rect& box, const Control
         context.clipToRect(box);
         context.setFillColor(kControlText);
         context.drawText(label, {box.midX() - size.width / 2, box.midY() - size.height / 2});
+        break;
+    }
+    case FormControl::Select: {
+        context.setFillColor(kControlBackground);
+        context.setStrokeColor(kSelectBorder);
+        context.addPath(CoreGraphics::Path::withRoundedRect(frame, 1, 1));
+        context.drawPath(CoreGraphics::PathDrawingMode::FillStroke);
+        CoreGraphics::TextLayout label(control.text, controlFont(), {});
+        context.saveGState();
+        context.clipToRect(Rect(box.minX() + 1, box.minY(),
+                                std::max<Float>(0, box.width() - kSelectArrowRoom), box.height()));
+        context.setFillColor(kControlText);
+        context.drawText(label, {box.minX() + 1 + kSelectPadding, box.midY() - label.size().height / 2});
+        context.restoreGState();
+        // A chevron pointing down, 9 pixels wide.
+        const Float right = box.maxX() - 6, middle = std::round(box.midY());
+        context.setStrokeColor(kControlText);
+        context.setLineWidth(2);
+        context.beginPath();
+        context.moveToPoint(right - 8, middle - 2);
+        context.addLineToPoint(right - 4, middle + 2);
+        context.addLineToPoint(right, middle - 2);
+        context.strokePath();
         break;
     }
     case FormControl::None:

@@ -50,6 +50,8 @@ FormControl formControlOf(const Element& element)
 {
     if (element.hasTag("textarea"))
         return FormControl::TextArea;
+    if (element.hasTag("select"))
+        return FormControl::Select;
     if (element.hasTag("button"))
         return FormControl::Button;
     if (!element.hasTag("input"))
@@ -71,6 +73,43 @@ bool submitsForm(const Element& element)
     std::string type = inputType(element);
     return (element.hasTag("input") && (type == "submit" || type == "image")) ||
            (element.hasTag("button") && (type.empty() || type == "submit"));
+}
+
+std::vector<Node*> optionsOf(const Element& select)
+{
+    std::vector<Node*> options;
+    select.forEachInclusive([&](Node& node) {
+        if (node.isElement() && static_cast<Element&>(node).hasTag("option"))
+            options.push_back(&node);
+        return true;
+    });
+    return options;
+}
+
+int selectedIndexOf(const Element& select)
+{
+    auto options = optionsOf(select);
+    for (size_t i = 0; i < options.size(); ++i)
+        if (static_cast<Element*>(options[i])->hasAttribute("selected"))
+            return int(i);
+    return options.empty() || select.hasAttribute("multiple") ? -1 : 0;
+}
+
+std::string optionText(const Element& option)
+{
+    std::string text;
+    for (const std::string& word :
+         Foundation::componentsSeparatedByCharacters(option.textContent(), " \t\r\n\f"))
+        if (!word.empty())
+            text.append(text.empty() ? "" : " ").append(word);
+    return text;
+}
+
+std::string optionValue(const Element& option)
+{
+    if (auto value = option.attribute("value"))
+        return *value;
+    return optionText(option);
 }
 
 Element* formOf(const Element& control)
@@ -194,6 +233,10 @@ std::string encodeFormData(const Element& form, const Element* submitter)
         case FormControl::Button:
             if (&element == submitter)
                 add(*name, element.attribute("value").value_or(""));
+            break;
+        case FormControl::Select:
+            if (int index = selectedIndexOf(element); index >= 0)
+                add(*name, optionValue(static_cast<const Element&>(*optionsOf(element)[size_t(index)])));
             break;
         case FormControl::None:
             if (element.hasTag("input") && inputType(element) == "hidden")

@@ -100,11 +100,7 @@ constexpr const char* DocumentHandlers[] = {"readystatechange", "visibilitychang
 duk_ret_t HandlerBindings::get(duk_context* c)
 {
     const std::string name = ScriptBindings::stringArgument(c, 0);
-    duk_push_this(c);
-    if (duk_is_null_or_undefined(c, -1)) {
-        duk_pop(c);
-        duk_push_global_object(c);
-    }
+    ScriptBindings::pushThisTarget(c);
     duk_idx_t target = duk_get_top_index(c);
     if (duk_get_prop_string(c, target, HiddenKeys::Handlers)) {
         if (duk_get_prop_string(c, -1, name.c_str()))
@@ -124,11 +120,7 @@ duk_ret_t HandlerBindings::get(duk_context* c)
 duk_ret_t HandlerBindings::set(duk_context* c)
 {
     const std::string name = ScriptBindings::stringArgument(c, 1);
-    duk_push_this(c);
-    if (duk_is_null_or_undefined(c, -1)) {
-        duk_pop(c);
-        duk_push_global_object(c);
-    }
+    ScriptBindings::pushThisTarget(c);
     duk_idx_t target = duk_get_top_index(c);
     if (!duk_get_prop_string(c, target, HiddenKeys::Handlers)) {
         duk_pop(c);

@@ -335,7 +335,8 @@ void InlineFlow::placePiece(LinePiece& item, const LineMetrics& line, Float line
             m_context.countText(item.text.capacity() + 1);
         if (item.style.fontSize > 0)
             tree.texts.push_back({rect, std::move(item.text), item.style.face->font, item.style.color,
-                                  item.style.underline, item.style.lineThrough, itemBaseline, item.owner});
+                                  item.style.underline, item.style.lineThrough, itemBaseline, item.owner,
+                                  LaidOut::Bullet::None, item.style.textShadows});
     } else if (item.control) {
         tree.replaced.push_back({rect, item.owner, nullptr, false, std::move(item.control)});
     } else {

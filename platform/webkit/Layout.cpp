@@ -103,7 +103,7 @@ private:
             if (box < 0 && element)
                 box = tree.boxOf(element);
             const LaidOut::Look* look = box < 0 ? nullptr : tree.lookOf(tree.boxes[size_t(box)]);
-            if (look && look->background) {
+            if (look && (look->background || !look->layers.empty())) {
                 tree.canvas = look->background;
                 tree.canvasBox = box;
                 return;

@@ -30,7 +30,8 @@ std::shared_ptr<Picture> LayoutContext::pictureOf(const Element& element, const 
         m_elementPicturesMade.emplace(&element, picture);
         return picture;
     }
-    const std::string* src = element.attributeValue("src");
+    // A video shows its poster (nothing of it is decoded).
+    const std::string* src = element.attributeValue(element.hasTag("video") ? "poster" : "src");
     return src && !src->empty() ? picture(*src) : nullptr;
 }
 
@@ -58,8 +59,7 @@ int LayoutContext::addBox(const Element& element, int parent, int depth, bool bl
     }
     const ComputedStyle& computed = *style.computed;
     LaidOut::Look look = lookOf(style);
-    if (look.background || look.backgroundImage || look.border.horizontal() > 0 ||
-        look.border.vertical() > 0) {
+    if (paints(look)) {
         box.look = int(m_tree.looks.size());
         m_tree.looks.push_back(std::move(look));
     }
@@ -73,7 +73,7 @@ int LayoutContext::addBox(const Element& element, int parent, int depth, bool bl
     return index;
 }
 
-// The box's background and border; its colours and radius only when it paints something.
+// The box's background, shadows and border; its colours and radius only when it paints something.
 LaidOut::Look LayoutContext::lookOf(const BoxStyle& style) const
 {
     const ComputedStyle& computed = *style.computed;
@@ -81,18 +81,25 @@ LaidOut::Look LayoutContext::lookOf(const BoxStyle& style) const
     const CssValue& background = computed.value(CssProperty::BackgroundColor);
     if (background.kind == CssValue::Kind::Color && !background.color.isClear())
         look.background = background.color;
-    const CssValue& image = computed.value(CssProperty::BackgroundImage);
-    if (image.kind == CssValue::Kind::Url && !image.text.empty())
-        look.backgroundImage = picture(image.text);
+    for (BackgroundLayer& layer : backgroundLayersOf(computed)) {
+        auto shown = layer.url.empty() ? nullptr : picture(layer.url);
+        look.layers.push_back({std::move(layer), std::move(shown)});
+    }
+    look.shadows = shadowsOf(computed.value(CssProperty::BoxShadow), computed.color(CssProperty::Color));
     look.border = borderOf(style);
-    if (look.background || look.backgroundImage || look.border.horizontal() > 0 ||
-        look.border.vertical() > 0) {
+    if (paints(look)) {
         for (size_t side = 0; side < 4; ++side)
             look.borderColor[side] = computed.color(CssProperty(size_t(CssProperty::BorderTopColor) + side));
         look.radius =
             std::max<Float>(0, lengthOf(style, CssProperty::BorderRadius, std::nullopt).value_or(0));
     }
     return look;
+}
+
+bool LayoutContext::paints(const LaidOut::Look& look)
+{
+    return look.background || !look.layers.empty() || !look.shadows.empty() || look.border.horizontal() > 0 ||
+           look.border.vertical() > 0;
 }
 
 BoxStyle LayoutContext::generatedStyleOf(const Element& element, const BoxStyle& parent,

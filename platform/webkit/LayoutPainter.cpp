@@ -6,6 +6,7 @@
 #include "platform/graphics/TextLayout.h"
 #include "platform/webkit/Element.h"
 #include "platform/webkit/Picture.h"
+#include "platform/webkit/detail/BoxDecorations.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,52 +23,6 @@ namespace {
 using PaintKind = LaidOut::PaintItem::Kind;
 
 constexpr Color kFrameOutline{0.6, 0.6, 0.6, 1};
-
-// How large `size` (in the context's user space) is in the device's pixels, whole.
-CoreGraphics::Size devicePixels(const Context& context, CoreGraphics::Size size)
-{
-    const CoreGraphics::AffineTransform t = context.ctm();
-    const Float scale = context.scale();
-    return {std::ceil(size.width * std::hypot(t.a, t.b) * scale - 1e-6),
-            std::ceil(size.height * std::hypot(t.c, t.d) * scale - 1e-6)};
-}
-
-// Tiled at the picture's own size from the padding box's top left, over the border box. A
-// picture with a ratio and no size (an SVG document with a viewBox alone) is as large as fits in
-// the padding box.
-void paintBackgroundImage(Context& context, const Rect& rect, const LaidOut::Look& box)
-{
-    Picture& picture = *box.backgroundImage;
-    Rect padding = inset(rect, box.border);
-    CoreGraphics::Size tile = picture.naturalSize();
-    const Float ratio = picture.naturalRatio().value_or(0);
-    if (tile.width <= 0 && tile.height <= 0 && ratio > 0 && padding.size.width > 0 &&
-        padding.size.height > 0) {
-        tile = {padding.size.width, padding.size.width / ratio};
-        if (tile.height > padding.size.height)
-            tile = {padding.size.height * ratio, padding.size.height};
-    }
-    if (!(tile.width > 0) || !(tile.height > 0))
-        return;
-    auto image = picture.pixelsFor(devicePixels(context, tile));
-    if (!image)
-        return;
-    Float w = tile.width, h = tile.height;
-    context.saveGState();
-    context.clipToRect(rect.intersection(context.clipBoundingBox()));
-    Rect visible = context.clipBoundingBox();
-    Float firstX = padding.minX() - std::ceil((padding.minX() - visible.minX()) / w) * w;
-    Float firstY = padding.minY() - std::ceil((padding.minY() - visible.minY()) / h) * h;
-    for (Float y = firstY; y < visible.maxY(); y += h)
-        for (Float x = firstX; x < visible.maxX(); x += w) {
-            context.saveGState();
-            context.translateCTM(x, y + h);
-            context.scaleCTM(1, -1);
-            context.drawImage(Rect(0, 0, w, h), *image);
-            context.restoreGState();
-        }
-    context.restoreGState();
-}
 
 // A border of one width and colour round a rounded box is stroked along its middle; any other
 // is four filled sides.
@@ -86,10 +41,13 @@ void paintBorder(Context& context, const Rect& rect, const LaidOut::Look& box, F
         context.strokePath();
         return;
     }
+    // The top and bottom take the corners, so a side of a translucent colour is not drawn twice
+    // over them.
+    const Float between = std::max<Float>(0, rect.height() - b.top - b.bottom);
     const Float sides[4][4] = {{rect.minX(), rect.minY(), rect.width(), b.top},
-                               {rect.maxX() - b.right, rect.minY(), b.right, rect.height()},
+                               {rect.maxX() - b.right, rect.minY() + b.top, b.right, between},
                                {rect.minX(), rect.maxY() - b.bottom, rect.width(), b.bottom},
-                               {rect.minX(), rect.minY(), b.left, rect.height()}};
+                               {rect.minX(), rect.minY() + b.top, b.left, between}};
     for (size_t side = 0; side < 4; ++side) {
         if (sides[side][2] <= 0 || sides[side][3] <= 0 || box.borderColor[side].isClear())
             continue;
@@ -98,13 +56,16 @@ void paintBorder(Context& context, const Rect& rect, const LaidOut::Look& box, F
     }
 }
 
-void paintBox(Context& context, const Rect& rect, const LaidOut::Look& box)
+// Outer shadows, the colour, the images, inset shadows, the border. The root's images (`canvas`)
+// were painted over the whole canvas.
+void paintBox(Context& context, const Rect& rect, const LaidOut::Look& box, bool canvas = false)
 {
     bool bordered =
         box.border.top > 0 || box.border.right > 0 || box.border.bottom > 0 || box.border.left > 0;
-    if (!box.background && !box.backgroundImage && !bordered)
+    if (!box.background && box.layers.empty() && box.shadows.empty() && !bordered)
         return;
     Float radius = std::min({box.radius, rect.width() / 2, rect.height() / 2});
+    paintBoxShadows(context, rect, box, radius, false);
     if (box.background) {
         context.setFillColor(*box.background);
         if (radius > 0) {
@@ -114,14 +75,16 @@ void paintBox(Context& context, const Rect& rect, const LaidOut::Look& box)
             context.fillRect(rect);
         }
     }
-    if (box.backgroundImage)
-        paintBackgroundImage(context, rect, box);
+    if (!canvas)
+        paintBackgroundLayers(context, rect, inset(rect, box.border), box, radius);
+    paintBoxShadows(context, rect, box, radius, true);
     if (bordered)
         paintBorder(context, rect, box, radius);
 }
 
-// `picture`: what the replaced box shows (its picture, or a canvas's bitmap).
-void paintReplaced(Context& context, const LaidOut::Replaced& replaced, Picture* picture)
+// `picture`: what the replaced box shows (its picture, or a canvas's bitmap); a video's poster
+// (`poster`) as large as fits, in the middle of the box, as browsers show it.
+void paintReplaced(Context& context, const LaidOut::Replaced& replaced, Picture* picture, bool poster = false)
 {
     if (replaced.control) {
         paintControl(context, replaced.rect, *replaced.control);
@@ -129,15 +92,23 @@ void paintReplaced(Context& context, const LaidOut::Replaced& replaced, Picture*
         context.setStrokeColor(kFrameOutline);
         context.strokeRectWithWidth(replaced.rect.insetBy(0.5, 0.5), 1);
     } else if (picture) {
-        auto image = picture->pixelsFor(devicePixels(context, replaced.rect.size));
+        Rect rect = replaced.rect;
+        const CoreGraphics::Size own = picture->naturalSize();
+        if (poster && own.width > 0 && own.height > 0) {
+            const Float scale = std::min(rect.width() / own.width, rect.height() / own.height);
+            const CoreGraphics::Size shown{own.width * scale, own.height * scale};
+            rect = Rect(rect.midX() - shown.width / 2, rect.midY() - shown.height / 2, shown.width,
+                        shown.height);
+        }
+        auto image = picture->pixelsFor(devicePixels(context, rect.size));
         if (!image)
             return;
         // Images draw with their first row at the rectangle's bottom edge: flip so the picture
         // stands upright in the page's y-down space.
         context.saveGState();
-        context.translateCTM(replaced.rect.minX(), replaced.rect.maxY());
+        context.translateCTM(rect.minX(), rect.maxY());
         context.scaleCTM(1, -1);
-        context.drawImage(Rect({0, 0}, replaced.rect.size), *image);
+        context.drawImage(Rect({0, 0}, rect.size), *image);
         context.restoreGState();
     }
 }
@@ -164,10 +135,13 @@ void paintText(Context& context, const LaidOut::TextRun& run)
         paintBullet(context, run);
         return;
     }
-    context.setFillColor(run.color);
     // The glyphs' own baseline on the run's: the run's box is of the face's whole-pixel ascent.
-    context.drawText(CoreGraphics::TextLayout(run.text, run.font, {}),
-                     {run.rect.minX(), run.baseline - run.font.ascender()});
+    const CoreGraphics::TextLayout text(run.text, run.font, {});
+    const CoreGraphics::Point origin{run.rect.minX(), run.baseline - run.font.ascender()};
+    if (run.shadows)
+        paintTextShadows(context, text, origin, *run.shadows);
+    context.setFillColor(run.color);
+    context.drawText(text, origin);
     Float thickness = std::max<Float>(1, run.font.pointSize() / 16);
     if (run.underline)
         context.fillRect(Rect(run.rect.minX(), run.baseline + thickness, run.rect.width(), thickness));
@@ -224,16 +198,26 @@ public:
                         paintReplaced(m_context, replaced, Picture::ofImage(std::move(image)).get());
                 });
             } else {
+                std::vector<Picture*> pictures;
+                if (replaced.picture)
+                    pictures.push_back(replaced.picture.get());
+                const Element* element = m_tree.boxes[size_t(replaced.owner)].element;
+                const bool poster = element && element->hasTag("video");
                 clipped(
                     replaced.owner, replaced.rect, true,
-                    [&] { paintReplaced(m_context, replaced, replaced.picture.get()); },
-                    replaced.picture.get());
+                    [&] { paintReplaced(m_context, replaced, replaced.picture.get(), poster); }, pictures);
             }
             break;
         }
         case PaintKind::Text: {
             const auto& run = m_tree.texts[size_t(item.index)];
-            clipped(run.owner, run.rect, true, [&] { paintText(m_context, run); });
+            Rect ink = run.rect;
+            if (run.shadows)
+                for (const CssShadow& shadow : *run.shadows)
+                    ink = ink.unionWith(run.rect.insetBy(Float(-3 * shadow.blur), Float(-3 * shadow.blur))
+                                            .offsetBy(Float(shadow.x), Float(shadow.y)));
+            clipped(
+                run.owner, run.rect, true, [&] { paintText(m_context, run); }, {}, ink);
             break;
         }
         }
@@ -253,31 +237,39 @@ private:
         const LaidOut::Look* look = m_tree.lookOf(box);
         if (!look || !box.rect)
             return;
-        Picture* picture = look->backgroundImage.get();
+        std::vector<Picture*> pictures;
+        for (const auto& layer : look->layers)
+            if (layer.picture)
+                pictures.push_back(layer.picture.get());
+        const Rect ink = inkBounds(*box.rect, *look);
         if (index != m_tree.canvasBox) {
             clipped(
-                index, *box.rect, false, [&] { paintBox(m_context, *box.rect, *look); }, picture);
+                index, *box.rect, false, [&] { paintBox(m_context, *box.rect, *look); }, pictures, ink);
             return;
         }
-        LaidOut::Look rest = *look; // its colour is the canvas's already
+        LaidOut::Look rest = *look; // its colour and images are the canvas's already
         rest.background.reset();
         clipped(
-            index, *box.rect, false, [&] { paintBox(m_context, *box.rect, rest); }, picture);
+            index, *box.rect, false, [&] { paintBox(m_context, *box.rect, rest, true); }, pictures, ink);
     }
 
+    // `ink`: what the piece paints beyond `rect` (its shadows), when it does.
     template <typename Draw>
-    void clipped(int owner, const Rect& rect, bool content, Draw&& draw, Picture* picture = nullptr)
+    void clipped(int owner, const Rect& rect, bool content, Draw&& draw,
+                 const std::vector<Picture*>& pictures = {}, std::optional<Rect> ink = std::nullopt)
     {
         const auto& box = m_tree.boxes[size_t(owner)];
         const Rect* clip = m_tree.clipOf(box, content);
         // Only what shares some area with the clip and the visible part paints (rectangles that
         // merely touch make an empty intersection).
         auto overlap = [](const Rect& a, const Rect& b) { return !a.intersection(b).isEmpty(); };
-        if (!box.visible || (clip && !overlap(*clip, rect)))
+        const Rect& painted = ink ? *ink : rect;
+        if (!box.visible || (clip && !overlap(*clip, painted)))
             return;
-        if (!overlap(rect, m_visible)) {
-            if (picture && overlap(rect, m_near))
-                picture->keep();
+        if (!overlap(painted, m_visible)) {
+            if (overlap(rect, m_near))
+                for (Picture* picture : pictures)
+                    picture->keep();
             return;
         }
         if (!clip) {
@@ -302,10 +294,17 @@ private:
 
 void paintLaidOut(const LaidOut& tree, Context& context, const Layout::CanvasSource& canvases)
 {
+    const Rect canvas = context.clipBoundingBox().unionWith(Rect({0, 0}, tree.content));
     if (tree.canvas) {
         context.setFillColor(*tree.canvas);
-        context.fillRect(context.clipBoundingBox().unionWith(Rect({0, 0}, tree.content)));
+        context.fillRect(canvas);
     }
+    // The root's (or the body's) images cover the canvas, placed in the root element's box.
+    if (const LaidOut::Look* look =
+            tree.canvasBox < 0 ? nullptr : tree.lookOf(tree.boxes[size_t(tree.canvasBox)]);
+        look && !look->layers.empty() && !tree.boxes.empty() && tree.boxes[0].rect)
+        paintBackgroundLayers(context, canvas, inset(*tree.boxes[0].rect, tree.borderOf(tree.boxes[0])),
+                              *look, 0);
     ItemPainter painter(tree, context, canvases);
     for (const auto& item : tree.order)
         painter.paint(item);

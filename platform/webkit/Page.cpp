@@ -1,5 +1,6 @@
 #include "platform/webkit/Page.h"
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
@@ -8,6 +9,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/String.h"
 #include "platform/foundation/ThreadChecker.h"
+#include "platform/foundation/Timer.h"
 #include "platform/foundation/URL.h"
 #include "platform/graphics/Context.h"
 #include "platform/graphics/Image.h"
@@ -112,32 +114,29 @@ public:
                        [this](std::string_view level, std::string_view text) { console(level, text); },
                        [this] { changed(); }},
                    m_settings.limits.documentBytes),
-          m_pictures(
-              PictureStore::Client{
-                  [this](const std::string& url,
-                         std::function<void(std::optional<std::string>, std::string)> done) {
-                      fetchPicture(url, std::move(done));
-                  },
-                  [this](std::function<void()> work) { post(std::move(work)); },
-                  [this](std::string_view source) { return resolve(source); },
-                  [this](Element& picture, bool loaded) {
-                      m_bindings->fire(&picture, loaded ? "load" : "error", false, false);
-                  },
-                  [this](Node& picture, bool hold) { m_bindings->holdWhileLoading(picture, hold); },
-                  [this] {
-                      if (m_loading)
-                          ++m_pendingLoads;
-                      return m_loading;
-                  },
-                  [this] {
-                      --m_pendingLoads;
-                      checkLoaded();
-                  },
-                  [this] { changed(); },
-                  [this] { m_client.pageNeedsDisplay(m_page); },
-                  [this] { return double(pictureScale()); },
-                  [this] { return m_document->url(); }},
-              m_tree)
+          m_pictures(PictureStore::Client{
+                         [this](const std::string& url,
+                                std::function<void(std::optional<std::string>, std::string)> done) {
+                             fetchPicture(url, std::move(done));
+                         },
+                         [this](std::function<void()> work) { post(std::move(work)); },
+                         [this](std::string_view source) { return resolve(source); },
+                         [this](Element& picture, bool loaded) {
+                             m_bindings->fire(&picture, loaded ? "load" : "error", false, false);
+                         },
+                         [this](Node& picture, bool hold) { m_bindings->holdWhileLoading(picture, hold); },
+                         [this] {
+                             if (m_loading)
+                                 ++m_pendingLoads;
+                             return m_loading;
+                         },
+                         [this] {
+                             --m_pendingLoads;
+                             checkLoaded();
+                         },
+                         [this] { changed(); }, [this] { m_client.pageNeedsDisplay(m_page); },
+                         [this] { return double(pictureScale()); }, [this] { return m_document->url(); }},
+                     m_tree)
     {
         // The DOM, what the bindings keep for it and its layout count with the heap.
         m_heap->countAlso(m_document->nodeBytes());
@@ -304,6 +303,7 @@ private:
     // The main loop spent `spent` laying out or painting the document (not inside script, whose
     // entries count their own time); `forScript`: what the page's scripts changed.
     void rendered(std::chrono::steady_clock::duration spent, bool forScript);
+    void displayAt(double due);
     // The layout was cut short in a spent turn: the page is laid out again on a later turn
     // (`forScript`: what it showed were its scripts' changes).
     void layOutAgainLater(bool forScript);
@@ -388,6 +388,9 @@ private:
     bool m_paintForScript = false;  // the layout was made for the scripts' changes, not painted yet
     bool m_reportedCutLayout = false;
     bool m_layingOutForPicture = false;
+    // Draws the page again when a picture it showed moves on to its next frame.
+    std::shared_ptr<Foundation::Timer> m_frameTimer;
+    double m_frameDue = 0;
     std::chrono::steady_clock::duration m_lastLayoutTime{};
     // Laying out and painting the scripts' changes, in the budget all pages share.
     PageRenderBudget m_renderBudget{RenderTimeWindow,
@@ -959,10 +962,30 @@ void Page::Impl::paint(CoreGraphics::Context& context)
     }
     if (painted.deferred) // the rest on a later turn
         post([this] { m_client.pageNeedsDisplay(m_page); });
+    if (painted.nextFrameAt)
+        displayAt(*painted.nextFrameAt);
     // Decoding the pictures shown is theirs, bounded by the turn's share above, not the scripts'
     // doing: a carousel turning to a large slide is no runaway.
     const auto painting = Foundation::runningNow() - began - painted.making;
     rendered(std::max(painting, decltype(painting){}), std::exchange(m_paintForScript, false));
+}
+
+// An animated picture a paint showed moves on to its next frame at `due` (the monotonic clock): the
+// page is drawn again then, if it is shown (a page shown again is drawn, which goes on from there).
+void Page::Impl::displayAt(double due)
+{
+    if (m_frameTimer && m_frameTimer->isValid() && m_frameDue <= due)
+        return;
+    if (m_frameTimer)
+        m_frameTimer->invalidate();
+    m_frameDue = due;
+    m_frameTimer = Foundation::Timer::create(std::max(0.0, due - Foundation::Clock::monotonic()), false,
+                                             later([this](Foundation::Timer&) {
+                                                 m_frameTimer.reset();
+                                                 if (m_client.pageIsShown(m_page))
+                                                     m_client.pageNeedsDisplay(m_page);
+                                             }));
+    Foundation::RunLoop::main().addTimer(m_frameTimer);
 }
 
 void Page::Impl::rendered(std::chrono::steady_clock::duration spent, bool forScript)
@@ -983,6 +1006,8 @@ void Page::Impl::stop()
     m_parsing = m_waiting = m_loading = m_pumpPosted = false;
     m_pendingLoads = 0;
     m_pictures.stop();
+    if (m_frameTimer)
+        std::exchange(m_frameTimer, nullptr)->invalidate();
 }
 
 bool Page::Impl::startTimer(int id, double seconds, bool repeats)

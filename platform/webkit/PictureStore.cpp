@@ -1,5 +1,8 @@
 #include "platform/webkit/detail/PictureStore.h"
 
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/URL.h"
 #include "platform/graphics/EncodedImage.h"
 #include "platform/webkit/Element.h"
 #include "platform/webkit/FrameTreeBudget.h"
@@ -12,7 +15,9 @@
 
 namespace WebKit {
 
-// A fetched picture: its encoded bytes, decoded at the size drawn.
+// A fetched picture: its encoded bytes, decoded at the size drawn. An animated one (a GIF of
+// several frames) plays on the clock from the paint that first shows it, each frame made at its
+// own size from the one before.
 class PictureStore::Fetched final : public detail::ShownPicture {
 public:
     Fetched(CoreGraphics::EncodedImage encoded, std::shared_ptr<detail::PictureLedger> ledger)
@@ -33,16 +38,43 @@ protected:
         auto clampToInt = [](CoreGraphics::Float side) {
             return int(std::min<CoreGraphics::Float>(std::ceil(side - 1e-6), INT_MAX));
         };
-        auto size = m_encoded.decodedSize(clampToInt(pixels.width), clampToInt(pixels.height));
+        auto size = animated() ? m_encoded.decodedSize(m_encoded.width(), m_encoded.height())
+                               : m_encoded.decodedSize(clampToInt(pixels.width), clampToInt(pixels.height));
         return {CoreGraphics::Float(size.width), CoreGraphics::Float(size.height)};
     }
     std::optional<CoreGraphics::Image> make(CoreGraphics::Size size) override
     {
-        return m_encoded.decoded(int(size.width), int(size.height));
+        if (!animated())
+            return m_encoded.decoded(int(size.width), int(size.height));
+        if (!m_frames)
+            m_frames.emplace(m_encoded);
+        return m_frames->frame(m_moment.frame);
     }
+    int frameNow() override
+    {
+        if (!animated())
+            return 0;
+        const double now = Foundation::Clock::monotonic();
+        if (!m_began)
+            m_began = now;
+        m_moment = m_encoded.momentAt(std::chrono::milliseconds(std::llround((now - *m_began) * 1000)));
+        return m_moment.frame;
+    }
+    std::optional<double> nextFrameAt() const override
+    {
+        if (!m_began || !m_moment.next)
+            return std::nullopt;
+        return *m_began + std::chrono::duration<double>(*m_moment.next).count();
+    }
+    void letGoOfMore() override { m_frames.reset(); }
 
 private:
+    bool animated() const { return m_encoded.frameCount() > 1; }
+
     CoreGraphics::EncodedImage m_encoded;
+    std::optional<CoreGraphics::EncodedImage::Frames> m_frames; // while it is shown
+    std::optional<double> m_began;                              // on the monotonic clock
+    CoreGraphics::EncodedImage::Moment m_moment;
 };
 
 PictureStore::PictureStore(Client client, std::shared_ptr<FrameTreeBudget> tree)
@@ -223,9 +255,14 @@ void PictureStore::fetch(const std::string& url)
             return;
         }
         std::shared_ptr<detail::ShownPicture> picture;
-        if (body)
-            if (auto encoded = CoreGraphics::EncodedImage::fromBytes(std::move(*body)))
+        std::string refusal;
+        if (body) {
+            if (auto encoded = CoreGraphics::EncodedImage::fromBytes(std::move(*body), &refusal))
                 picture = std::make_shared<Fetched>(std::move(*encoded), m_ledger);
+            else if (!refusal.empty())
+                Foundation::log("Refused to show the picture %s: %s",
+                                Foundation::URL::stringWithoutUserInfo(url), refusal);
+        }
         arrived(url, std::move(picture), holdsLoad);
     });
 }
@@ -368,6 +405,7 @@ void PictureStore::beginPaint(std::chrono::steady_clock::duration share)
 {
     ++m_ledger->paint;
     m_ledger->deferred = false;
+    m_ledger->nextFrameAt.reset();
     m_paintDeadline = std::chrono::steady_clock::now() + share;
     m_making = {};
     m_madeInPaint = false;
@@ -376,7 +414,7 @@ void PictureStore::beginPaint(std::chrono::steady_clock::duration share)
 PictureStore::Painted PictureStore::endPaint()
 {
     letGoUnshown();
-    return {m_making, m_ledger->deferred};
+    return {m_making, m_ledger->deferred, std::exchange(m_ledger->nextFrameAt, std::nullopt)};
 }
 
 void PictureStore::letGoUnshown()

@@ -1,5 +1,6 @@
 #include "platform/webkit/detail/ReplacedContent.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/foundation/String.h"
@@ -69,8 +70,10 @@ Size ReplacedContent::replacedSize(const Element& element, const BoxStyle& style
         if (auto picture = m_context.pictureOf(element, &style)) {
             natural = picture->naturalSize();
             ratio = picture->naturalRatio().value_or(0);
-        } else if (element.hasTag("svg")) {
-            natural = kDefaultFrameSize; // an inline <svg> shows nothing but takes its room
+        } else if (element.hasTag("svg") || element.hasTag("video")) {
+            // An inline <svg> shows nothing but takes its room; a video has the size of its
+            // poster, or this one without.
+            natural = kDefaultFrameSize;
         }
     }
     if (!(ratio > 0) || !std::isfinite(ratio))
@@ -115,6 +118,13 @@ Size ReplacedContent::controlSize(const Element& element, const BoxStyle& style,
     } else if (kind == FormControl::Button) {
         size = {m_context.measureIn(buttonLabel(element), m_context.controlFace()) + 2 * kButtonPadding,
                 line + 2 * kControlPadding + 4};
+    } else if (kind == FormControl::Select) {
+        // As wide as its widest option, with room for the arrow.
+        Float widest = 0;
+        for (Node* option : optionsOf(element))
+            widest = std::max(widest, m_context.measureIn(optionText(static_cast<const Element&>(*option)),
+                                                          m_context.controlFace()));
+        size = {widest + kSelectPadding + kSelectArrowRoom + 2, line + 4};
     }
     if (auto width = lengthOf(style, CssProperty::Width, available))
         size.width = *width;
@@ -150,6 +160,9 @@ ControlLook ReplacedContent::controlLook(const Element& element)
         }
     } else if (control.kind == FormControl::Button) {
         control.text = buttonLabel(element);
+    } else if (control.kind == FormControl::Select) {
+        if (int index = selectedIndexOf(element); index >= 0)
+            control.text = optionText(static_cast<const Element&>(*optionsOf(element)[size_t(index)]));
     }
     return control;
 }

@@ -36,10 +36,10 @@ constexpr size_t HeaderBytes = alignof(std::max_align_t);
 // two looks at the clock: a look costs about as much as a few hundred steps.
 constexpr int StepsPerCheck = 4096;
 
-// How long an entry without a budget to tell runs before it first reads the running clock, a
-// system call that costs as much as a short entry itself. Only an entry that reaches its limit
-// needs it, and until the first read its time counts whole: what it waited for a processor in so
-// short a span counts as running, never more than real time.
+// How long an entry that neither tells a budget nor runs within another heap's entry runs before
+// it first reads the running clock, a system call that costs as much as a short entry itself.
+// Only an entry that reaches its limit needs it, and until the first read its time counts whole:
+// what it waited for a processor in so short a span counts as running, never more than real time.
 constexpr int64_t RunningClockLook = 100'000; // nanoseconds
 
 size_t& sizeOf(void* block)
@@ -338,9 +338,12 @@ ScriptHeap::Entry::Entry(ScriptHeap& heap)
     m_heap.m_inSpentTurn = inSpentTurn && PageTurn::isSpent() && *inSpentTurn < limits.seconds;
     m_heap.m_entrySeconds = m_heap.m_inSpentTurn ? *inSpentTurn : limits.seconds;
     m_heap.m_entryBegan = steadyNanoseconds();
-    // An entry that tells a budget what it ran needs the running clock at both ends; the others
-    // read it once they have run a while (runningSoFar).
-    if (m_heap.m_budget && !m_heap.m_withinOther) {
+    // An entry that tells a budget what it ran needs the running clock at both ends, and one
+    // within another heap's entry is bounded by what that one has left of its running time, so
+    // it counts as that one does (counted whole, a wait in its first moments would stop it before
+    // the outer entry reached its deadline). The others read the clock once they have run a while
+    // (runningSoFar).
+    if (m_heap.m_budget || m_heap.m_withinOther) {
         m_heap.m_entryRunning = runningNanoseconds();
         m_heap.m_runningLookAt = 0;
     } else {
@@ -386,8 +389,7 @@ ScriptHeap::Entry::~Entry()
     // Within another heap's entry, the time is that entry's to count.
     const bool counts = !std::exchange(m_heap.m_withinOther, false);
     if (m_heap.m_budget && counts) {
-        const std::chrono::nanoseconds ran(
-            m_heap.m_runningLookAt ? took.count() : runningNanoseconds() - m_heap.m_entryRunning);
+        const std::chrono::nanoseconds ran(runningNanoseconds() - m_heap.m_entryRunning);
         m_heap.m_budget->spend(std::clamp(ran, std::chrono::nanoseconds{}, took),
                                stopped && cause == ScriptStop::Budget);
     }

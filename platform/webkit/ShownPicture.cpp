@@ -1,5 +1,6 @@
 #include "platform/webkit/detail/ShownPicture.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace WebKit::detail {
@@ -42,8 +43,11 @@ std::shared_ptr<const CoreGraphics::Image> ShownPicture::pixelsFor(CoreGraphics:
     m_shownIn = ledger.paint;
     if (m_broken || !ledger.makeRoom || !(pixels.width >= 1) || !(pixels.height >= 1))
         return m_pixels;
+    const int frame = frameNow();
+    if (auto next = nextFrameAt())
+        ledger.nextFrameAt = std::min(ledger.nextFrameAt.value_or(*next), *next);
     const CoreGraphics::Size size = largestAsked(madeSize(pixels));
-    if (m_pixels && serves(*m_pixels, size))
+    if (m_pixels && m_pixelsFrame == frame && serves(*m_pixels, size))
         return m_pixels;
     if (m_making) // what comes is shown; a paint after it makes them anew if they do not serve
         return m_pixels;
@@ -75,6 +79,7 @@ std::shared_ptr<const CoreGraphics::Image> ShownPicture::pixelsFor(CoreGraphics:
     } else {
         ledger.bytes = ledger.bytes - held + bytesOf(*made);
         m_pixels = std::make_shared<const CoreGraphics::Image>(std::move(*made));
+        m_pixelsFrame = frame;
     }
     if (ledger.made)
         ledger.made(took);

@@ -1,8 +1,10 @@
 #include "tools/kelmora-page/PageTool.h"
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Dictionary.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/JSONSerialization.h"
+#include "platform/foundation/MainLoopDriving.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/ProcessorWait.h"
 #include "platform/foundation/RunLoop.h"
@@ -46,6 +48,9 @@ constexpr auto QuietWait = 1s;
 constexpr int SettlingPaints = 4;
 // Longer than anyone looks at a page, short enough to count in nanoseconds without overflow.
 constexpr double MaximumSeconds = 1e9;
+// The latest moment --at takes, in seconds: the clock moved by hand stops at every timer on the
+// way, an hour of a page's intervals is already some hundred thousand stops.
+constexpr double LatestMoment = 3600;
 
 // Runs the main loop until `done` or until `limit` of the main thread's running time has passed.
 void runUntil(const std::function<bool()>& done, std::chrono::nanoseconds limit)
@@ -142,8 +147,8 @@ std::pair<int, int> elementCounts(WebKit::Page& page)
 
 std::string usage()
 {
-    return "usage: kelmora-page FILE.html [--width W --height H] [--for SECONDS] [--snapshot OUT.png]\n"
-           "                    [--boxes]\n"
+    return "usage: kelmora-page FILE.html [--width W --height H] [--for SECONDS | --at SECONDS]\n"
+           "                    [--snapshot OUT.png] [--boxes]\n"
            "  Loads the page into a web view of W x H CSS pixels (320 x 480 unless given), its\n"
            "  base the file's folder; runs its scripts, and its timers until the page is quiet\n"
            "  or a second has passed; then lays it out and paints it.\n"
@@ -151,6 +156,10 @@ std::string usage()
            "  --for SECONDS          runs the page's timers and animation frames that long once it\n"
            "                         has loaded (quiet or not), instead of until it is quiet\n"
            "  --snapshot OUT.png     writes the web view's picture (W x H pixels, scale 1)\n"
+           "  --at SECONDS           runs the page on a clock moved by hand instead: once it has\n"
+           "                         loaded and been shown, the clock goes on SECONDS (0 to 3600;\n"
+           "                         its timers run at their times on the way), and the page is\n"
+           "                         reported as it stands at that moment\n"
            "  --boxes                prints each element that has an id, in document order, as\n"
            "                         {\"id\":…,\"x\":…,\"y\":…,\"width\":…,\"height\":…}: its border\n"
            "                         box in CSS pixels from the page's origin\n"
@@ -174,11 +183,16 @@ std::optional<Options> parse(const std::vector<std::string>& arguments, std::str
             options.help = true;
         } else if (a == "--boxes") {
             options.boxes = true;
-        } else if (a == "--width" || a == "--height" || a == "--snapshot" || a == "--for") {
+        } else if (a == "--width" || a == "--height" || a == "--snapshot" || a == "--for" || a == "--at") {
             if (i + 1 >= arguments.size())
                 return wrong(a + " needs a value");
             const std::string& value = arguments[++i];
-            if (a == "--snapshot") {
+            if (a == "--at") {
+                options.at = seconds(value);
+                if (!options.at || *options.at > LatestMoment)
+                    return wrong(a + " \"" + value + "\": not a number of seconds from 0 to " +
+                                 Foundation::format("%.0f", LatestMoment));
+            } else if (a == "--snapshot") {
                 if (value.empty())
                     return wrong("--snapshot \"\": the picture's file name is empty");
                 options.snapshot = value;
@@ -204,6 +218,9 @@ std::optional<Options> parse(const std::vector<std::string>& arguments, std::str
     }
     if (!haveFile && !options.help)
         return wrong("no page file given");
+    if (options.at && options.runFor)
+        return wrong("--for and --at do not go together: the one runs the real clock, the other moves "
+                     "a clock by hand");
     return options;
 }
 
@@ -215,6 +232,20 @@ int run(const Options& options, std::ostream& out, std::ostream& err)
         return 2;
     }
     std::string path = std::filesystem::absolute(options.file, failure).string();
+    // A clock moved by hand for --at, from before anything of the page starts until the end.
+    struct ManualClock {
+        explicit ManualClock(bool used) : used(used)
+        {
+            if (used)
+                Foundation::Clock::installManual();
+        }
+        ~ManualClock()
+        {
+            if (used)
+                Foundation::Clock::uninstallManual();
+        }
+        bool used;
+    } clock(options.at.has_value());
 
     CoreGraphics::Rect frame{0, 0, CoreGraphics::Float(options.width), CoreGraphics::Float(options.height)};
     auto window = std::make_shared<UIKit::Window>(frame);
@@ -227,16 +258,23 @@ int run(const Options& options, std::ostream& out, std::ostream& err)
     web->loadRequest(Foundation::URLRequest::requestWithURL(Foundation::URL::fileURLWithPath(path)));
 
     runUntil([&] { return !web->isLoading(); }, LoadWait);
-    if (options.runFor)
+    if (options.at) {
+        // Shown once as it loaded (its animated pictures begin then), then on to the moment.
+        window->layoutIfNeeded();
+        if (auto shown = CoreGraphics::Context::create(frame.size, 1, true))
+            UIKit::Painter::paintView(shown, *web);
+        Foundation::advanceManualClockAndRun(*options.at);
+    } else if (options.runFor) {
         runUntil([] { return false; }, std::chrono::duration_cast<std::chrono::nanoseconds>(
                                            std::chrono::duration<double>(*options.runFor)));
-    else
+    } else {
         runUntil(
             [&] {
                 WebKit::Page* page = web->mainFrame().page();
                 return !page || page->isQuiet();
             },
             QuietWait);
+    }
     WebKit::Page* page = web->mainFrame().page();
     if (watcher->error || !page) {
         err << "kelmora-page: \"" << options.file << "\" did not load"

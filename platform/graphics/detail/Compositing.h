@@ -85,6 +85,10 @@ struct Target {
 void composite(const Target& target, const Source& source, const Shape& shape, cairo_operator_t op,
                bool withShadow = true);
 
+// Paints the shape's shadow alone (the target's), blurred and offset as the state says, with the
+// source's alpha; the shape itself is not painted.
+void compositeShadow(const Target& target, const Source& source, const Shape& shape, cairo_operator_t op);
+
 // A group's pattern, made under the transformation `atPop`, placed for the current one.
 void placeForCurrentMatrix(cairo_t* cr, cairo_pattern_t* pattern, const cairo_matrix_t& atPop);
 

@@ -1,6 +1,6 @@
-// The PNG (libpng) and JPEG (libjpeg) readers and writers behind CoreGraphics::Image and
-// EncodedImage. Readers take untrusted bytes: anything they cannot decode whole, including
-// truncated data and pictures beyond the decoding limits, gives nothing. A picture within the
+// The PNG (libpng) and JPEG (libjpeg) readers and writers and the GIF reader (giflib) behind
+// CoreGraphics::Image and EncodedImage. Readers take untrusted bytes: anything they cannot decode whole,
+// including truncated data and pictures beyond the decoding limits, gives nothing. A picture within the
 // limits costs memory only as its rows decode: the pixel rows are taken one by one, so a header
 // that claims a large picture over a few bytes of data costs no more than those bytes make. A
 // reader asked for a smaller size than the picture's own averages the rows down as they come
@@ -55,9 +55,41 @@ bool decodableDimensions(const ImageHeader& header, DecodeSize size = {});
 std::optional<ImageHeader> readPNGHeader(const uint8_t* bytes, size_t length);
 std::optional<ImageHeader> readJPEGHeader(const uint8_t* bytes, size_t length);
 
+// A GIF's frames as its records place them on its logical screen (the header's size), each
+// with what its graphic control extension says, read without decoding a pixel.
+struct GifFrame {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    int delay = 0;        // in hundredths of a second, as written
+    int disposal = 0;     // after it shows: 0 and 1 keep it, 2 clears its area, 3 restores what was before
+    int transparent = -1; // the colour index that draws nothing, or none
+    bool interlaced = false;
+    size_t descriptor = 0; // where its image descriptor begins in the bytes (after the separator)
+};
+struct GifInfo {
+    ImageHeader header;
+    std::vector<GifFrame> frames; // the frames whose data is there whole, in order
+    bool moreFrames = false;      // the reading stopped at the most frames asked for
+    // The NETSCAPE2.0 extension's count of repeats: none without it (it plays once), 0 for ever.
+    std::optional<int> loopCount;
+};
+// Reads a GIF's records up to its trailer (or up to what of it is there whole, for a GIF cut short),
+// at most `maximumFrames` frames; nothing for bytes that are no GIF or have no frame. A logical
+// screen of no size takes the first frame's.
+std::optional<GifInfo> readGIF(const uint8_t* bytes, size_t length, size_t maximumFrames);
+// Draws frame `index` onto `canvas`, the logical screen's premultiplied words (rows without
+// padding): its pixels but the transparent ones, within the screen. False when its data does not
+// decode whole.
+bool drawGIFFrame(const uint8_t* bytes, size_t length, const GifInfo& info, size_t index, uint32_t* canvas);
+
 // `size`: each side at least 1 and at most the picture's own (larger sides are taken as its own).
 std::optional<DecodedPixels> decodePNG(const uint8_t* bytes, size_t length, DecodeSize size = {});
 std::optional<DecodedPixels> decodeJPEG(const uint8_t* bytes, size_t length, DecodeSize size = {});
+// The first frame of a GIF that `info` read, on its logical screen.
+std::optional<DecodedPixels> decodeGIF(const uint8_t* bytes, size_t length, const GifInfo& info,
+                                       DecodeSize size = {});
 
 // `pixels` as above, `stride` in words between rows.
 std::optional<Foundation::Data> encodePNG(const uint32_t* pixels, int width, int height, size_t stride,

@@ -1,4 +1,6 @@
 #include "platform/graphics/Context.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/TextLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -319,6 +321,72 @@ TEST(Context, ShadowsFallByTheOffsetAndBlurSoftensThem)
     EXPECT_LT(edge, 225);
     EXPECT_GT(blurred.pixel(20, 20).alpha, edge);
     EXPECT_EQ(blurred.pixel(20, 39).alpha, 0);
+}
+
+// A shadow alone, as a web page's box casts one: the shape itself is not drawn, and the offset and
+// blur are in user space, so a scaled CTM scales them and a turned one turns the offset.
+TEST(Context, AShadowAloneFallsByItsOffsetInUserSpace)
+{
+    auto sharp = canvas(40, 40);
+    sharp->fillShadowOfPath(Path::withRect(Rect{5, 5, 10, 10}), false, Size{5, 5}, 0, kBlue);
+    Image image = sharp->bitmapImage();
+    EXPECT_EQ(image.pixel(7, 7).alpha, 0) << "no shape";
+    EXPECT_TRUE(near(image.pixel(18, 18), rgba(0, 0, 255)));
+    EXPECT_EQ(image.pixel(22, 22).alpha, 0);
+
+    auto turned = canvas(40, 40);
+    turned->scaleCTM(2, 2);
+    turned->translateCTM(10, 0);
+    turned->rotateCTM(Float(std::numbers::pi / 2)); // x runs down
+    turned->fillShadowOfPath(Path::withRect(Rect{0, 0, 5, 5}), false, Size{5, 0}, 0, kBlue);
+    Image moved = turned->bitmapImage();
+    EXPECT_TRUE(near(moved.pixel(15, 15), rgba(0, 0, 255))) << "offset 10 pixels down, not right";
+    EXPECT_EQ(moved.pixel(15, 5).alpha, 0);
+
+    // A hole's shadow, even-odd, softened inside a box as an inset shadow is.
+    auto inset = canvas(40, 40);
+    inset->clipToRect(Rect{10, 10, 20, 20});
+    Path frame = Path::withRect(Rect{0, 0, 40, 40});
+    frame.addRect(Rect{10, 10, 20, 20});
+    inset->fillShadowOfPath(frame, true, Size{0, 0}, 6, Color{0, 0, 0, 1});
+    Image soft = inset->bitmapImage();
+    EXPECT_GT(soft.pixel(11, 20).alpha, soft.pixel(15, 20).alpha);
+    EXPECT_GT(soft.pixel(15, 20).alpha, soft.pixel(20, 20).alpha);
+    EXPECT_EQ(soft.pixel(5, 20).alpha, 0) << "outside the clip";
+
+    auto text = canvas(10, 10);
+    text->setFillColor(kRed);
+    text->drawShadowOfText(CoreGraphics::TextLayout(
+                               "█", CoreGraphics::Font(CoreGraphics::FontFamily::Sans, false, false, 8), {}),
+                           {0, 0}, Size{1, 1}, 0, kBlue);
+    Image glyph = text->bitmapImage();
+    bool blue = false, red = false;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) {
+            blue = blue || glyph.pixel(x, y).blue > 200;
+            red = red || glyph.pixel(x, y).red > 0;
+        }
+    EXPECT_TRUE(blue);
+    EXPECT_FALSE(red) << "the text itself is not drawn";
+}
+
+// A tiled image covers the clip from the copy placed in the rectangle, both ways.
+TEST(Context, ATiledImageRepeatsOverTheClip)
+{
+    auto tile = canvas(2, 2);
+    tile->setFillColor(kRed);
+    tile->fillRect(Rect{0, 0, 1, 2});
+    tile->setFillColor(kBlue);
+    tile->fillRect(Rect{1, 0, 1, 2});
+    auto tiled = canvas(10, 4);
+    tiled->clipToRect(Rect{0, 0, 9, 4});
+    tiled->drawTiledImage(Rect{1, 0, 2, 2}, tile->bitmapImage());
+    Image image = tiled->bitmapImage();
+    EXPECT_TRUE(near(image.pixel(1, 0), rgba(255, 0, 0)));
+    EXPECT_TRUE(near(image.pixel(2, 3), rgba(0, 0, 255)));
+    EXPECT_TRUE(near(image.pixel(0, 1), rgba(0, 0, 255))) << "before the copy placed";
+    EXPECT_TRUE(near(image.pixel(7, 2), rgba(255, 0, 0)));
+    EXPECT_EQ(image.pixel(9, 0).alpha, 0) << "outside the clip";
 }
 
 TEST(Context, ClearRectMakesTransparentWhateverTheMode)

@@ -1,5 +1,5 @@
 // What the layout reads of an element's computed style: its font face and size, colour, text
-// decoration, white-space handling, line height, alignment and positioning, with the computed
+// decoration and shadows, white-space handling, line height, alignment and positioning, with the computed
 // style itself while the element is laid out (pieces of text keep what they need of it here,
 // not the computed style). Beside it, the element's display as the layout treats it, and its
 // lengths in pixels: margins, borders, paddings and sizes within their min and max.
@@ -12,6 +12,7 @@
 #include "platform/webkit/detail/ComputedStyle.h"
 #include "platform/webkit/detail/LayoutFonts.h"
 #include "platform/webkit/detail/LayoutGeometry.h"
+#include "platform/webkit/detail/PaintValues.h"
 #include "platform/webkit/detail/StyleResolver.h"
 
 #include <cmath>
@@ -45,6 +46,7 @@ struct BoxStyle {
     std::optional<Float> lineHeight; // none: the font's own
     Align align = Align::Left;
     Position position = Position::Static;
+    std::shared_ptr<const std::vector<CssShadow>> textShadows; // none without text-shadow
     const ComputedStyle* computed = nullptr;
 
     Float ascent() const { return fontSize > 0 ? face->ascender : 0; }

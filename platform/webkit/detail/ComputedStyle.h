@@ -76,8 +76,9 @@ enum class CssProperty : unsigned char {
     VerticalAlign,
     ListStyleType,
     ListStylePosition,
-    // From here on, the rare properties (floats, flexible boxes, tables, generated content): most
-    // elements leave them at their initial values, so a style keeps them apart (ComputedStyle).
+    // From here on, the rare properties (floats, flexible boxes, tables, generated content, the
+    // layers of a background and shadows): most elements leave them at their initial values, so a
+    // style keeps them apart (ComputedStyle).
     Float,
     Clear,
     FlexDirection,
@@ -99,6 +100,11 @@ enum class CssProperty : unsigned char {
     BorderVerticalSpacing,
     TableLayout,
     Content,
+    BackgroundPosition,
+    BackgroundSize,
+    BackgroundRepeat,
+    BoxShadow,
+    TextShadow,
     Count
 };
 inline constexpr size_t kCssPropertyCount = size_t(CssProperty::Count);
@@ -137,6 +143,7 @@ struct CssValue {
         Color,
         Url,
         Family,
+        List, // several values kept as their text: background layers, shadows
         // A calc() of a length and a percentage: `number` pixels and `percent` %.
         Calc,
         // The content of a ::before or ::after: `text` holds its items (contentItemsOf).
@@ -199,7 +206,8 @@ std::string_view initialCssText(CssProperty property);
 bool isKnownCssName(std::string_view name);
 
 // A declaration's value as the longhands it sets: one for a longhand, several for a shorthand
-// (margin, padding, border and its sides, border-width/style/color, background, font, …).
+// (margin, padding, border and its sides, border-width/style/color, background, font, …), the
+// longhand an alias stands for (-webkit-box-shadow).
 // Nothing when the value is not valid for it (the declaration is then dropped) or the name
 // is unknown.
 std::optional<std::vector<std::pair<CssProperty, CssValue>>>

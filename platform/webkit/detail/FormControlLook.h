@@ -14,15 +14,17 @@ class Context;
 
 namespace WebKit::detail {
 
-constexpr CoreGraphics::Float kControlPadding = 3; // between a field's frame and its text
-constexpr CoreGraphics::Float kButtonPadding = 10; // on each side of a button's label
-constexpr CoreGraphics::Float kCheckSize = 14;     // a radio's circle, a checkbox's square
-constexpr int kDefaultTextFieldSize = 20;          // characters
+constexpr CoreGraphics::Float kControlPadding = 3;   // between a field's frame and its text
+constexpr CoreGraphics::Float kButtonPadding = 10;   // on each side of a button's label
+constexpr CoreGraphics::Float kCheckSize = 14;       // a radio's circle, a checkbox's square
+constexpr CoreGraphics::Float kSelectPadding = 4;    // before a select's text
+constexpr CoreGraphics::Float kSelectArrowRoom = 22; // after it, for its arrow
+constexpr int kDefaultTextFieldSize = 20;            // characters
 constexpr int kDefaultTextAreaColumns = 20;
 constexpr int kDefaultTextAreaRows = 2;
 
 // What a control shows: its kind, whether it is checked, and its text (a field's value or,
-// greyed, its placeholder; a button's label).
+// greyed, its placeholder; a button's label; a select's selected option).
 struct ControlLook {
     FormControl kind = FormControl::None;
     bool checked = false;

@@ -8,14 +8,16 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace WebKit {
 class Element;
-}
+class Node;
+} // namespace WebKit
 
 namespace WebKit::detail {
 
-enum class FormControl { None, Radio, Checkbox, TextField, TextArea, Button };
+enum class FormControl { None, Radio, Checkbox, TextField, TextArea, Button, Select };
 
 FormControl formControlOf(const Element& element);
 // Text inputs and textareas: what takes typed text.
@@ -36,6 +38,14 @@ bool isChecked(const Element& control);
 // same form, or outside any form).
 void checkRadio(Element& radio);
 void toggleCheckbox(Element& checkbox);
+
+// A select's option elements in order, and the place of the selected one: the first with the
+// selected attribute, else the first of a select that shows one, else none (-1).
+std::vector<Node*> optionsOf(const Element& select);
+int selectedIndexOf(const Element& select);
+// An option's text with white space collapsed, and its value: its value attribute, else that text.
+std::string optionText(const Element& option);
+std::string optionValue(const Element& option);
 
 // A text input's or textarea's value; the text a button shows.
 std::string controlValue(const Element& control);

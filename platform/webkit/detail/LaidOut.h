@@ -9,6 +9,7 @@
 #include "platform/graphics/Geometry.h"
 #include "platform/webkit/detail/FormControlLook.h"
 #include "platform/webkit/detail/LayoutGeometry.h"
+#include "platform/webkit/detail/PaintValues.h"
 
 #include <array>
 #include <memory>
@@ -54,10 +55,17 @@ struct LaidOut {
         float opacity = 1;
         int layer = 0;
     };
-    // A box's background and border.
+    // A box's background, shadows and border.
     struct Look {
         std::optional<CoreGraphics::Color> background;
-        std::shared_ptr<Picture> backgroundImage;
+        // The background's images, the first on top: each layer with the picture its url names
+        // (null while there is none, and for a gradient).
+        struct Layer {
+            BackgroundLayer value;
+            std::shared_ptr<Picture> picture;
+        };
+        std::vector<Layer> layers;
+        std::vector<CssShadow> shadows; // the first on top
         Edges border;
         std::array<CoreGraphics::Color, 4> borderColor{}; // top, right, bottom, left
         Float radius = 0;
@@ -73,6 +81,7 @@ struct LaidOut {
         Float baseline;
         int owner;
         Bullet bullet = Bullet::None;
+        std::shared_ptr<const std::vector<CssShadow>> shadows = {}; // the first on top
     };
     struct Replaced {
         Rect rect; // the content box
@@ -89,7 +98,7 @@ struct LaidOut {
     CoreGraphics::Size content;
     bool complete = true;
     std::optional<CoreGraphics::Color> canvas;
-    int canvasBox = -1; // the element whose background became the canvas's
+    int canvasBox = -1; // the element whose background (colour and images) became the canvas's
     std::vector<Box> boxes;
     std::vector<Look> looks;
     std::vector<Rect> clips;

@@ -83,8 +83,9 @@ public:
     {
         return m_pictures ? m_pictures(url) : nullptr;
     }
-    // The picture an <img> element's src names, or the one an inline <svg> draws (of `style`'s
-    // colour: the first ask of a layout gives it, the later ones find what it made); or null.
+    // The picture an <img> element's src or a <video>'s poster names, or the one an inline <svg>
+    // draws (of `style`'s colour: the first ask of a layout gives it, the later ones find what it
+    // made); or null.
     std::shared_ptr<Picture> pictureOf(const Element& element, const BoxStyle* style = nullptr);
 
     // Adds the element's box under `parent`, with its look, clip and stacking facts from its
@@ -115,6 +116,8 @@ public:
 
 private:
     LaidOut::Look lookOf(const BoxStyle& style) const;
+    // Whether a box of that look paints anything of its own.
+    static bool paints(const LaidOut::Look& look);
     // What the layout makes for generated content: elements of no document whose tag starts
     // with a colon, which no parsed element has.
     static bool isGenerated(const Element& element)

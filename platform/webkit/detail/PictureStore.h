@@ -10,11 +10,12 @@
 // and is decoded again when shown again. The decoding a paint does takes at most the share of
 // time it is given: what is left shows on a later paint. What the store holds (bytes and
 // pixels) is what the page's memory counts of its pictures. Each kind of picture is a
-// ShownPicture that says what it keeps and makes its pixels for a size (a fetched PNG or JPEG
-// decodes them; an SVG document draws them off the main thread), made from what came in pictureOf. A canvas's
-// bitmap is none of the store's: pixels that cannot be made again are counted where they are kept,
-// with the page's script heap (CanvasElements::memoryBytes, ScriptHeap::countAlso). Main thread
-// only.
+// ShownPicture that says what it keeps and makes its pixels for a size (a fetched PNG, JPEG or GIF
+// decodes them, an animated GIF its frame of the moment; an SVG document draws them off the main
+// thread), made from what its fetch brought (a picture past the decoding bounds refused in one
+// line). A canvas's bitmap is none of the store's: pixels that cannot be made again are counted
+// where they are kept, with the page's script heap (CanvasElements::memoryBytes,
+// ScriptHeap::countAlso). Main thread only.
 #pragma once
 
 #include "platform/graphics/Color.h"
@@ -104,11 +105,13 @@ public:
 
     // Around a paint of the page: pixels made in it take `share` at most together (at least one
     // picture's are made), and what it neither showed nor kept is let go of at its end. endPaint
-    // answers how long making pixels took, and whether some were left for a later paint.
+    // answers how long making pixels took, whether some were left for a later paint, and when
+    // (on the monotonic clock) a picture it showed moves on to its next frame.
     void beginPaint(std::chrono::steady_clock::duration share);
     struct Painted {
         std::chrono::steady_clock::duration making{};
         bool deferred = false;
+        std::optional<double> nextFrameAt;
     };
     Painted endPaint();
 

@@ -282,6 +282,9 @@ public:
     static void pushString(duk_context* context, std::string_view text);
     // A DOMRect of `box` (x, y, width, height and its four sides), as a client rect.
     static void pushClientRect(duk_context* context, const CoreGraphics::Rect& box);
+    // Pushes `this` of an event target's method or accessor; a bare call (`addEventListener(...)`,
+    // `onload = ...`) means the window.
+    static void pushThisTarget(duk_context* context);
     // ToString of an argument.
     static std::string stringArgument(duk_context* context, duk_idx_t index);
     // The origin of a page at `url` as its location.origin gives it: "scheme://host[:port]" in lower

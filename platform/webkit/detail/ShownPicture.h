@@ -6,7 +6,8 @@
 // until then, and its page is asked to paint again); this keeps them while paints show the
 // picture at about that size, counts them in the ledger of its page (pixels under way too), asks
 // the page for room first, and makes them again at another size when the box grows (or shrinks to
-// less than half). Main thread only.
+// less than half), or when a picture that moves (an animated GIF) has gone on to another frame.
+// Main thread only.
 #pragma once
 
 #include "platform/graphics/Image.h"
@@ -40,6 +41,9 @@ struct PictureLedger {
     std::function<bool(size_t bytes)> makeRoom;
     // Pixels were made (taking `took` of the main thread) or let go: what the page holds changed.
     std::function<void(std::chrono::steady_clock::duration took)> made;
+    // The earliest time (on the monotonic clock) a picture the paint under way showed moves on to
+    // its next frame; none when none of them moves.
+    std::optional<double> nextFrameAt;
     // Pixels made off the main thread are ready (or will never be): the page is painted again.
     std::function<void()> ready;
     // The page's line of the work done off the main thread (its SVG documents read and drawn).
@@ -72,6 +76,11 @@ protected:
     // Its pixels at `size` (one madeSize answered); nothing when they cannot be made (they are
     // not asked for again).
     virtual std::optional<CoreGraphics::Image> make(CoreGraphics::Size size) { return std::nullopt; }
+    // A picture that moves: the frame it shows at this moment, which make() makes (pixels made of
+    // another frame are made again), and when the next one is due on the monotonic clock (none
+    // once it has stopped). A picture that does not move shows frame 0 for ever.
+    virtual int frameNow() { return 0; }
+    virtual std::optional<double> nextFrameAt() const { return std::nullopt; }
     // A kind whose pixels are made off the main thread begins making them at `size` here, and gives
     // them to madeLater on the main thread (nothing: they cannot be made); one at a time.
     virtual bool makesLater() const { return false; }
@@ -79,7 +88,8 @@ protected:
     // What making them later holds besides the pixels (a document read again), asked for with them.
     virtual size_t alsoHeldWhileMaking() const { return 0; }
     void madeLater(std::optional<CoreGraphics::Image> pixels);
-    // What else it holds while shown (the document it draws from, read), let go with its pixels.
+    // What else it holds while shown (the document it draws from, read; the frames a moving
+    // picture makes its next one from), let go with its pixels.
     virtual void letGoOfMore() {}
     PictureLedger& ledger() { return *m_ledger; }
 
@@ -91,6 +101,7 @@ private:
     CoreGraphics::Size largestAsked(CoreGraphics::Size size);
 
     std::shared_ptr<const CoreGraphics::Image> m_pixels;
+    int m_pixelsFrame = 0; // the frame they show
     unsigned m_shownIn = 0;
     unsigned m_askedIn = 0; // the paint that last asked for its pixels
     CoreGraphics::Size m_largestNow{}, m_largestBefore{};

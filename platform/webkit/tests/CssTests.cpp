@@ -239,6 +239,69 @@ TEST(Cascade, ShorthandsExpandAsCssSays)
             << c.css << " → " << c.property;
 }
 
+// Backgrounds' layers, places, sizes and repeats and the shadows, as getComputedStyle gives them:
+// places and sizes of each layer in one form, lengths in px, what is not valid dropped.
+TEST(Cascade, BackgroundsAndShadowsComputeToOneForm)
+{
+    struct Case {
+        const char* css;
+        const char* property;
+        const char* expected;
+    } cases[] = {
+        {"background-position: center", "background-position", "50% 50%"},
+        {"background-position: top", "background-position", "50% 0%"},
+        {"background-position: bottom right", "background-position", "100% 100%"},
+        {"background-position: 10px", "background-position", "10px 50%"},
+        {"background-position: 1em 25%", "background-position", "16px 25%"},
+        {"background-position: right 10px top", "background-position", "right 10px top 0%"},
+        {"background-position: left 5% bottom 2px, 0 0", "background-position",
+         "left 5% bottom 2px, 0px 0px"},
+        {"background-position: left left", "background-position", "0% 0%"},
+        {"background-size: cover", "background-size", "cover"},
+        {"background-size: 50%", "background-size", "50% auto"},
+        {"background-size: auto 2em", "background-size", "auto 32px"},
+        {"-webkit-background-size: 10px", "background-size", "10px 10px"},
+        {"background-size: -1px", "background-size", "auto"},
+        {"background-repeat: repeat no-repeat", "background-repeat", "repeat-x"},
+        {"background-repeat: space round", "background-repeat", "space round"},
+        {"background-repeat: repeat-y, no-repeat", "background-repeat", "repeat-y, no-repeat"},
+        {"background-image: linear-gradient(to right, red 1em, blue)", "background-image",
+         "linear-gradient(to right, red 16px, blue)"},
+        {"background-image: -webkit-gradient(linear, left top, left bottom, from(red), to(blue))",
+         "background-image", "-webkit-gradient(linear, left top, left bottom, from(red), to(blue))"},
+        {"background-image: linear-gradient(red)", "background-image", "none"},
+        {"background-image: radial-gradient(circle 10px 20px, red, blue)", "background-image", "none"},
+        {"background: url(a.png) no-repeat right 5px top / 10px 20px, linear-gradient(red, blue) #fff",
+         "background-image", "url(a.png), linear-gradient(red, blue)"},
+        {"background: url(a.png) no-repeat right 5px top / 10px 20px, linear-gradient(red, blue) #fff",
+         "background-position", "right 5px top 0%, 0% 0%"},
+        {"background: url(a.png) no-repeat right 5px top / 10px 20px, linear-gradient(red, blue) #fff",
+         "background-size", "10px 20px, auto"},
+        {"background: url(a.png) no-repeat right 5px top / 10px 20px, linear-gradient(red, blue) #fff",
+         "background-repeat", "no-repeat, repeat"},
+        {"background: url(a.png) no-repeat right 5px top / 10px 20px, linear-gradient(red, blue) #fff",
+         "background-color", "rgb(255, 255, 255)"},
+        {"background-size: 5px; background: red", "background-size", "auto"},
+        {"background: red, url(a.png)", "background-color", "rgba(0, 0, 0, 0)"}, // the colour goes last
+        {"box-shadow: 2px 3px red", "box-shadow", "rgb(255, 0, 0) 2px 3px 0px 0px"},
+        {"box-shadow: inset 0 0 1em rgba(0,0,0,.5), 1px 1px", "box-shadow",
+         "rgba(0, 0, 0, 0.5) 0px 0px 16px 0px inset, currentcolor 1px 1px 0px 0px"},
+        {"-webkit-box-shadow: red 1px 2px 3px 4px", "box-shadow", "rgb(255, 0, 0) 1px 2px 3px 4px"},
+        {"box-shadow: 1px", "box-shadow", "none"},
+        {"box-shadow: 1px 1px -2px", "box-shadow", "none"},
+        {"box-shadow: 1px red 1px", "box-shadow", "none"},
+        {"text-shadow: 1px 1px 2px black", "text-shadow", "rgb(0, 0, 0) 1px 1px 2px"},
+        {"text-shadow: inset 1px 1px", "text-shadow", "none"},
+        {"text-shadow: 1px 1px 1px 1px", "text-shadow", "none"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(computed("<p id=x>t</p>", std::string("#x {") + c.css + "}", "x", c.property), c.expected)
+            << c.css << " → " << c.property;
+    // Inherited as a shadow is: the text's shadow is its parent's.
+    EXPECT_EQ(computed("<p style='text-shadow: 1px 1px red'><b id=x>t</b></p>", "", "x", "text-shadow"),
+              "rgb(255, 0, 0) 1px 1px 0px");
+}
+
 TEST(Cascade, MediaQueriesTestTheViewSize)
 {
     struct Case {

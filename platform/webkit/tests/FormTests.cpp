@@ -240,3 +240,49 @@ TEST_F(FormPageTest, ScriptSubmitsAFormWithoutItsSubmitEvent)
     EXPECT_EQ(client.submissions.back().url, "http://127.0.0.1/dir/sent");
     EXPECT_EQ(client.submissions.back().body, "problem=video&comment=&name=%D0%90%D0%BD%D1%8F&kind=tv");
 }
+
+// A select is one closed control showing its selected option, as wide as its widest option with
+// room for its arrow; its options take no room of their own. A script choosing another option
+// shows that one, and a form sends the selected option's value.
+TEST(FormSelect, ASelectIsOneClosedControlShowingItsSelectedOption)
+{
+    Testing::ManualClock clock;
+    FormPageClient client;
+    Page page{client, PageSettings{}};
+    page.load("<body style='margin:0'><form action=sent><select id=genre name=genre><option id=drama>Drama "
+              "One<option value=crime selected>Crime Two<option>Comedy Three</select>"
+              "<input id=send type=submit value=Go></form></body>",
+              FormPageURL);
+    Foundation::RunLoop::main().runUntil([&] { return !page.isLoading(); }, std::chrono::seconds(30));
+    Element& select = *page.document().elementById("genre");
+    auto box = page.layout().frameOf(select);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(page.layout().frameOf(*page.document().elementById("drama")), std::nullopt)
+        << "no room of its own";
+    EXPECT_GT(box->width(), 100) << "its widest option and its arrow";
+    EXPECT_LT(box->height(), 30) << "one line";
+
+    // What it shows: its frame, the text of one option at its left, the arrow at its right.
+    auto darkColumns = [&] {
+        auto image = paintForms(page);
+        std::vector<bool> dark;
+        for (int x = int(box->minX()) + 2; x < int(box->maxX()) - 2; ++x) {
+            bool any = false;
+            for (int y = int(box->minY()) + 3; y < int(box->maxY()) - 3; ++y)
+                any = any || image->pixel(x, y).red < 100;
+            dark.push_back(any);
+        }
+        return dark;
+    };
+    auto crime = darkColumns();
+    EXPECT_TRUE(crime.back() || crime[crime.size() - 6]) << "the arrow";
+    page.evaluate("document.getElementById('genre').selectedIndex = 2");
+    auto comedy = darkColumns();
+    EXPECT_NE(crime, comedy) << "another option's text";
+    page.evaluate("document.getElementById('genre').selectedIndex = 1");
+    EXPECT_EQ(darkColumns(), crime);
+
+    page.tap(*page.document().elementById("send"));
+    ASSERT_EQ(client.submissions.size(), 1u);
+    EXPECT_EQ(client.submissions.back().url, "http://127.0.0.1/dir/sent?genre=crime");
+}

@@ -2,6 +2,8 @@
 #include "platform/graphics/Context.h"
 #include "platform/graphics/Image.h"
 #include "platform/webkit/Picture.h"
+#include "platform/webkit/detail/Gradients.h"
+#include "platform/webkit/detail/StyleResolver.h"
 #include "platform/webkit/tests/LayoutTesting.h"
 
 #include <gtest/gtest.h>
@@ -67,4 +69,52 @@ TEST(LayoutPainter, BordersClipsOpacityAndVisibilityPaintAsAsked)
     EXPECT_NEAR(picture->pixel(10, 50).alpha, 128, 2);
     EXPECT_EQ(frame(layout, *document, "hidden"), Rect(0, 60, 20, 20));
     EXPECT_EQ(picture->pixel(10, 70).alpha, 0);
+}
+
+// A translucent border is laid once over each corner, as over its sides.
+TEST(LayoutPainter, ATranslucentBorderCoversItsCornersOnce)
+{
+    auto document = page(R"html(<!DOCTYPE html><body style="margin:0">
+        <div style="width:20px; height:20px; border:5px solid rgba(0, 0, 255, 0.5)"></div>)html");
+    Layout layout(*document, {100, 100});
+    auto context = CoreGraphics::Context::create({100, 100});
+    layout.paint(*context);
+    const CoreGraphics::Image picture = context->bitmapImage();
+    EXPECT_EQ(picture.pixel(2, 2), picture.pixel(12, 2)) << "a corner as the top";
+    EXPECT_EQ(picture.pixel(27, 27), picture.pixel(27, 12)) << "a corner as the right";
+    EXPECT_NEAR(picture.pixel(2, 2).alpha, 128, 2);
+}
+
+// What a page gives past the bounds of what a box paints is left out: a background of a thousand
+// layers keeps 64 of them, a box a thousand shadows 64, a gradient a thousand stops 256.
+TEST(LayoutPainter, LayersShadowsAndStopsPastTheirBoundsAreLeftOut)
+{
+    std::string shadows, layers, stops;
+    for (int i = 0; i < 1000; ++i) {
+        shadows += (i ? ", " : "") + std::to_string(i % 7) + "px 1px red";
+        layers += std::string(i ? ", " : "") + "url(p" + std::to_string(i) + ".png)";
+        stops += std::string(", ") + (i % 2 ? "red" : "blue");
+    }
+    auto document =
+        page("<!DOCTYPE html><body style='margin:0'><div id=d style='height: 20px; box-shadow: " + shadows +
+             "; background: " + layers + ", linear-gradient(red" + stops + ")'></div>");
+    std::vector<std::string> asked;
+    Layout layout(*document, {100, 100}, [&](const std::string& url) {
+        asked.push_back(url);
+        return std::shared_ptr<WebKit::Picture>();
+    });
+    EXPECT_EQ(asked.size(), WebKit::detail::MaximumLayers - 1) << "the gradient is the last layer kept";
+    WebKit::detail::StyleResolver styles({100, 100});
+    const std::string kept =
+        styles.resolve(*document->elementById("d")).serialize(WebKit::detail::CssProperty::BoxShadow);
+    size_t keptShadows = 0;
+    for (size_t at = kept.find("rgb("); at != std::string::npos; at = kept.find("rgb(", at + 1))
+        ++keptShadows;
+    EXPECT_EQ(keptShadows, WebKit::detail::MaximumLayers) << kept;
+    auto context = CoreGraphics::Context::create({100, 100});
+    layout.paint(*context);
+    const auto gradient =
+        WebKit::detail::gradientOf(WebKit::detail::tokenizeCss("linear-gradient(red" + stops + ")"));
+    ASSERT_TRUE(gradient);
+    EXPECT_EQ(gradient->stops.size(), WebKit::detail::MaximumStops);
 }

@@ -11,7 +11,10 @@
 #include "platform/webkit/FrameTreeBudget.h"
 #include "platform/webkit/Layout.h"
 #include "platform/webkit/tests/TestPageClient.h"
+#include "testing/GifFiles.h"
 #include "testing/HostileImages.h"
+#include "testing/LogCapture.h"
+#include "testing/ManualClock.h"
 #include "testing/MemoryPeak.h"
 #include "testing/PhoneCarousel.h"
 
@@ -38,6 +41,8 @@ struct PictureClient : TestPageClient {
     int displays = 0;
     void pageDidFinishLoad(Page&) override { ++finished; }
     void pageNeedsDisplay(Page&) override { ++displays; }
+    bool pageIsShown(Page&) override { return shown; }
+    bool shown = true;
 };
 
 class PagePicturesTest : public ::testing::Test {
@@ -241,6 +246,73 @@ TEST_F(PagePicturesTest, HugePicturesShownSmallAreDecodedSmallAPaintsShareAtATim
     if (peak.available()) {
         EXPECT_LT(peak.growthMb(), 16 + Testing::MemoryPeak::allocatorAllowanceMb());
     }
+    EXPECT_TRUE(stops.empty());
+}
+
+// A GIF is a picture as a PNG is: its size from its records, its load event, its first frame as
+// soon as it is shown. An animated one moves on to its next frame on the page's clock, the page
+// asking to be drawn again when one is due, but not while it is hidden; it holds the pixels of
+// the frame it shows.
+TEST_F(PagePicturesTest, AnAnimatedGifMovesOnOnTheClockWhileItIsShown)
+{
+    Testing::ManualClock clock;
+    const Testing::GifFiles::Rgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255};
+    Testing::GifFiles::Picture gif{40, 30, {red, green, blue}, {}, 0};
+    for (int color = 0; color < 3; ++color)
+        gif.frames.push_back({0, 0, 40, 30, color, 10});
+    serve("a.gif", Testing::GifFiles::write(gif));
+    open();
+    load("<body style='margin:0'><img src=a.gif onload='window.loaded = this.naturalWidth + \" \" + "
+         "this.naturalHeight + \" \" + this.complete'></body>");
+    EXPECT_EQ(run("window.loaded"), "40 30 true");
+    auto colorAt = [](const CoreGraphics::Image& picture) {
+        const auto pixel = picture.pixel(40, 30);
+        return pixel.red == 255 ? "red" : pixel.green == 255 ? "green" : pixel.blue == 255 ? "blue" : "none";
+    };
+    EXPECT_STREQ(colorAt(paint()), "red");
+    const size_t shown = held();
+    int displays = client.displays;
+    clock.advanceAndRun(0.05);
+    EXPECT_EQ(client.displays, displays) << "not before its frame ends";
+    clock.advanceAndRun(0.06);
+    EXPECT_GT(client.displays, displays) << "drawn again for the next frame";
+    EXPECT_STREQ(colorAt(paint()), "green");
+    EXPECT_EQ(held(), shown) << "the pixels of one frame";
+    clock.advanceAndRun(0.3); // on to the second play: 110 ms into it
+    EXPECT_STREQ(colorAt(paint()), "green");
+
+    client.shown = false;
+    displays = client.displays;
+    clock.advanceAndRun(1);
+    EXPECT_EQ(client.displays, displays) << "a hidden page is not drawn for its pictures";
+}
+
+// A GIF past the bounds (a million frames, a screen past the bound of a picture) is no picture: its
+// error event fires, and the log says why in one line, as for any picture past the bounds.
+TEST_F(PagePicturesTest, AGifPastTheBoundsIsRefusedInOneLine)
+{
+    serve("many.gif", Testing::GifFiles::manyFrames(1000000));
+    serve("huge.gif", Testing::GifFiles::write({8192, 8192, {{255, 0, 0}}, {{0, 0, 1, 1}}, std::nullopt}));
+    serve("huge.png", Testing::HostileImages::png(8192, 8192));
+    open();
+    Testing::LogCapture log;
+    load("<body><img src=many.gif onerror='window.errors = (window.errors || 0) + 1'>"
+         "<img src=huge.gif onerror='window.errors++'><img src=huge.png onerror='window.errors++'></body>");
+    EXPECT_EQ(run("window.errors"), "3");
+    std::vector<std::string> refused;
+    for (const auto& line : log.lines())
+        if (line.find("Refused to show the picture ") != std::string::npos)
+            refused.push_back(line);
+    EXPECT_EQ(refused, (std::vector<std::string>{
+                           std::string("Refused to show the picture ") + Base +
+                               "many.gif: it is a GIF of more than 1000 frames",
+                           std::string("Refused to show the picture ") + Base +
+                               "huge.gif: it is a GIF of 8192 x 8192 pixels, more than the 4096 x 4096 a "
+                               "picture may have",
+                           std::string("Refused to show the picture ") + Base +
+                               "huge.png: it is a PNG of 8192 x 8192 pixels, more than the 4096 x 4096 a "
+                               "picture may have",
+                       }));
     EXPECT_TRUE(stops.empty());
 }
 

@@ -193,7 +193,8 @@ TEST_F(PageInterfacesTest, AVideoPlaysInlineOnlyForATouchWhileTheViewAsksForOne)
     EXPECT_EQ(run("v.play(); v.paused"), "true");
     EXPECT_TRUE(log.contains("refused to play a video or audio element without a touch"));
     UIKit::TouchDriver driver;
-    ASSERT_TRUE(driver.tapPoint({100, 100}).ok);
+    // The video is a 300 x 150 box (its poster is not served): the button is the box below it.
+    ASSERT_TRUE(driver.tapPoint({100, 300}).ok);
     EXPECT_EQ(run("v.paused"), "false");
 
     web->setMediaPlaybackRequiresUserAction(false);

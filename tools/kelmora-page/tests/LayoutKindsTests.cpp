@@ -7,7 +7,6 @@
 #include "PageBoxes.h"
 #include "PagePixels.h"
 
-#include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -116,14 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, LayoutKindsTest, testing::ValuesIn(layoutPages()
 // them.
 TEST(LayoutKinds, APageOfThemAllLooksAsChromiumDrawsIt)
 {
-    const std::string shot = Testing::TestEnvironment::makeTempDir("layout-pixels") + "/shot.png";
-    auto run = PageTesting::runPage({PageTesting::fixture("layout/layout-pixels.html"), "--width", "320",
-                                     "--height", "480", "--snapshot", shot});
-    ASSERT_EQ(run.status, 0) << run.err;
-    auto ours = PageTesting::readPng(shot);
-    auto chromium = PageTesting::readPng(PageTesting::fixture("layout/layout-pixels.chromium.png"));
-    ASSERT_TRUE(ours && chromium);
-    EXPECT_TRUE(PageTesting::alike(*ours, *chromium));
+    EXPECT_TRUE(PageTesting::snapshotMatchesChromium("layout/layout-pixels", {"--width", "320", "--height", "480"}));
 }
 
 } // namespace

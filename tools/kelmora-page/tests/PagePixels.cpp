@@ -1,6 +1,8 @@
 #include "PagePixels.h"
 
+#include "PageBoxes.h"
 #include "platform/foundation/Data.h"
+#include "testing/TestEnvironment.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,7 +16,7 @@ std::optional<CoreGraphics::Image> readPng(const std::string& path)
     return bytes ? CoreGraphics::Image::fromPNGData(*bytes) : std::nullopt;
 }
 
-testing::AssertionResult alike(const CoreGraphics::Image& ours, const CoreGraphics::Image& theirs)
+::testing::AssertionResult alike(const CoreGraphics::Image& ours, const CoreGraphics::Image& theirs)
 {
     if (ours.width() != theirs.width() || ours.height() != theirs.height())
         return ::testing::AssertionFailure() << ours.width() << " x " << ours.height() << ", not "
@@ -38,6 +40,23 @@ testing::AssertionResult alike(const CoreGraphics::Image& ours, const CoreGraphi
     return ::testing::AssertionFailure()
            << 100 * share << "% of the pixels differ by more than 40 (1.5% may), " << mean
            << " on average (2.5 may)";
+}
+
+::testing::AssertionResult snapshotMatchesChromium(const std::string& name,
+                                                   const std::vector<std::string>& options)
+{
+    const std::string shot = Testing::TestEnvironment::makeTempDir("pixels") + "/shot.png";
+    std::vector<std::string> arguments{fixture(name + ".html")};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.insert(arguments.end(), {"--snapshot", shot});
+    const PageRun run = runPage(arguments);
+    if (run.status != 0)
+        return ::testing::AssertionFailure() << "kelmora-page ended with " << run.status << ": " << run.err;
+    auto ours = readPng(shot);
+    auto chromium = readPng(fixture(name + ".chromium.png"));
+    if (!ours || !chromium)
+        return ::testing::AssertionFailure() << (ours ? "no reference picture" : "no snapshot");
+    return alike(*ours, *chromium);
 }
 
 } // namespace PageTesting

@@ -6,34 +6,18 @@
 #include "PageBoxes.h"
 #include "PagePixels.h"
 
-#include "platform/foundation/Data.h"
-#include "platform/graphics/Image.h"
-#include "testing/TestEnvironment.h"
-
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace PageToolSvgTesting {
-
-using PageTesting::alike;
-using PageTesting::readPng;
 
 class PageToolSvgTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(PageToolSvgTest, MatchesChromiumPixelByPixel)
 {
-    const std::string page = PageTesting::fixture(std::string("svg/") + GetParam() + ".html");
-    const std::string shot = Testing::TestEnvironment::makeTempDir("svg") + "/shot.png";
-    auto run = PageTesting::runPage({page, "--width", "240", "--height", "200", "--snapshot", shot});
-    ASSERT_EQ(run.status, 0) << run.err;
-    auto ours = readPng(shot);
-    auto chromium = readPng(PageTesting::fixture(std::string("svg/") + GetParam() + ".chromium.png"));
-    ASSERT_TRUE(ours && chromium);
-    EXPECT_TRUE(alike(*ours, *chromium));
+    EXPECT_TRUE(PageTesting::snapshotMatchesChromium(std::string("svg/") + GetParam(),
+                                                     {"--width", "240", "--height", "200"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, PageToolSvgTest,

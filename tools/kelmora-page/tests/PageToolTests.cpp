@@ -59,9 +59,10 @@ TEST(PageToolTest, CreativesWrittenWithTheLibrariesRunToTheirEnd)
         std::string folder = Testing::TestEnvironment::makeTempDir(Testing::Creatives::name(library));
         write(folder + "/creative.html", Testing::Creatives::page(library));
         write(folder + "/library.js", Testing::Creatives::script(library));
-        std::vector<Box> expected = {{"creative", 0, 0, 320, 50},
-                                     {"logo", Testing::Creatives::isJQuery(library) ? 250.0 : 0.0, 10, 30, 30},
-                                     {"ready", 0, 50, 1, 1}};
+        std::vector<Box> expected = {
+            {"creative", 0, 0, 320, 50},
+            {"logo", Testing::Creatives::isJQuery(library) ? 250.0 : 0.0, 10, 30, 30},
+            {"ready", 0, 50, 1, 1}};
         if (Testing::Creatives::isJQuery(library))
             expected.push_back({"animated", 0, 51, 1, 1});
         EXPECT_TRUE(PageTesting::boxesMatch(folder + "/creative.html", 320, 480, expected));
@@ -170,6 +171,10 @@ TEST(PageToolTest, AWrongCommandLineOrAMissingFileEndsWithTwoAndSaysWhy)
         {{page, "--for", "nan"}, "--for \"nan\": not a number of seconds"},
         {{page, "--for", "1e10"}, "--for \"1e10\": not a number of seconds"},
         {{page, "--for"}, "--for needs a value"},
+        {{page, "--at", "3601"}, "--at \"3601\": not a number of seconds from 0 to 3600"},
+        {{page, "--at", "2s"}, "--at \"2s\": not a number of seconds"},
+        {{page, "--at"}, "--at needs a value"},
+        {{page, "--at", "1", "--for", "1"}, "--for and --at do not go together"},
         {{page, "--frame"}, "\"--frame\": unknown option"},
         {{page, page}, "one page at a time"},
     };
