@@ -372,6 +372,19 @@ std::vector<Float> TableLayout::fixedColumnWidths(const Grid& grid, Float conten
     return widths;
 }
 
+void TableLayout::giveBack(Grid& grid)
+{
+    auto give = [&](Grid::Styled& entry) { m_context.pool().give(std::move(entry.computed)); };
+    for (auto& entry : grid.groups)
+        give(entry);
+    for (auto& entry : grid.rows)
+        give(entry);
+    for (auto& entry : grid.cells)
+        give(entry);
+    for (auto& entry : grid.captions)
+        give(entry);
+}
+
 Float TableLayout::preferredWidth(const Element& table, const BoxStyle& style, Float available, int nesting)
 {
     LaidOutChildren children = m_context.childrenOf(table, style);
@@ -389,15 +402,7 @@ Float TableLayout::preferredWidth(const LaidOutChildren& children, size_t from, 
         most = 0;
     for (Float width : grid.most)
         most += width;
-    auto give = [&](Grid::Styled& entry) { m_context.pool().give(std::move(entry.computed)); };
-    for (auto& entry : grid.groups)
-        give(entry);
-    for (auto& entry : grid.rows)
-        give(entry);
-    for (auto& entry : grid.cells)
-        give(entry);
-    for (auto& entry : grid.captions)
-        give(entry);
+    giveBack(grid);
     return most;
 }
 
@@ -595,15 +600,7 @@ void TableLayout::layoutGrid(Flow& flow, Grid& grid, int nesting, BlockFlow& blo
         flow.firstBaseline = flow.lastBaseline = baseline;
     }
     flow.y = bottom;
-    auto give = [&](Grid::Styled& entry) { m_context.pool().give(std::move(entry.computed)); };
-    for (auto& entry : grid.groups)
-        give(entry);
-    for (auto& entry : grid.rows)
-        give(entry);
-    for (auto& entry : grid.cells)
-        give(entry);
-    for (auto& entry : grid.captions)
-        give(entry);
+    giveBack(grid);
 }
 
 } // namespace WebKit::detail

@@ -57,6 +57,8 @@ private:
     Float preferredWidth(const LaidOutChildren& children, size_t from, size_t to, const BoxStyle& style,
                          Float available, int nesting);
     void layoutGrid(Flow& flow, Grid& grid, int nesting, BlockFlow& blocks);
+    // Gives the styles the grid's parts took back to the context's pool.
+    void giveBack(Grid& grid);
     Float layoutCaptions(const Flow& flow, Grid& grid, int nesting, BlockFlow& blocks);
     void placeCells(const Grid& grid, const std::vector<Float>& columnX, const std::vector<Float>& rowY,
                     const std::vector<Float>& rowHeights, const std::vector<Float>& rowBaselines,
