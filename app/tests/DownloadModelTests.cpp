@@ -150,6 +150,12 @@ protected:
     {
         response.setThrottle(16 * 1024, std::chrono::milliseconds(40));
     }
+    // Keeps a small transfer under way for the whole test: a finished transfer no longer makes
+    // the queue busy, even before its finish reaches the main thread.
+    static void held(Testing::HttpResponse& response, int)
+    {
+        response.setThrottle(256, std::chrono::seconds(10));
+    }
 
     bool add(int32_t id, const std::string& url, int64_t size, int32_t type = 1)
     {
@@ -292,7 +298,7 @@ TEST_F(DownloadModelTest, MovieFileIsMarkedWithoutTheEpisodeNotification)
 TEST_F(DownloadModelTest, AddingRefusesIncompleteAndDuplicateEntries)
 {
     model = DownloadModel::create();
-    const std::string url = serve("/e/1234.mp4", 1024, slow);
+    const std::string url = serve("/e/1234.mp4", 1024, held);
     ASSERT_TRUE(add(1234, url, 1024));
     struct Case {
         int32_t type;

@@ -80,7 +80,30 @@ PageAnimations::States::iterator PageAnimations::erase(States::iterator state)
         release(animation.live);
     m_live -= std::min(m_live, state->transitions.size());
     m_index.erase(state->element);
+    m_tickingStale = true;
     return m_states.erase(state);
+}
+
+bool PageAnimations::ticks(const ElementState& state)
+{
+    if (!state.transitions.empty())
+        return true;
+    for (const auto& animation : state.animations)
+        if (animation.live)
+            return true;
+    return false;
+}
+
+const std::vector<PageAnimations::States::iterator>& PageAnimations::ticking()
+{
+    if (m_tickingStale) {
+        m_ticking.clear();
+        for (auto state = m_states.begin(); state != m_states.end(); ++state)
+            if (ticks(*state))
+                m_ticking.push_back(state);
+        m_tickingStale = false;
+    }
+    return m_ticking;
 }
 
 bool PageAnimations::admit()
@@ -134,6 +157,7 @@ void PageAnimations::animate(const Element& element, const ComputedStyle& parent
         state = &m_states.back();
     }
     const double now = time();
+    m_tickingStale = true;
     state->pass = m_pass;
     state->important = important;
     updateAnimations(*state, specs, style, parent, styles, now);
@@ -478,6 +502,12 @@ bool PageAnimations::moves(const ElementState& state) const
 
 bool PageAnimations::moves() const
 {
+    if (!m_tickingStale) {
+        for (const auto& state : m_ticking)
+            if (moves(*state))
+                return true;
+        return false;
+    }
     for (const auto& state : m_states)
         if (moves(state))
             return true;
@@ -507,9 +537,11 @@ void PageAnimations::frame()
     bool relayout = false;
     std::vector<Layout::AnimatedLook> looks;
     m_lists.clear();
-    for (auto state = m_states.begin(); state != m_states.end();) {
+    // Erasing a state leaves the other states' iterators good; what changes is read anew next frame.
+    const std::vector<States::iterator> walked = ticking();
+    for (States::iterator state : walked) {
         if (state->node.expired()) {
-            state = erase(state);
+            erase(state);
             continue;
         }
         CssPropertySet moved;
@@ -522,8 +554,10 @@ void PageAnimations::frame()
             if (changes)
                 for (const auto& track : animation.tracks)
                     moved.add(track.property);
-            if (moment.phase == Phase::After)
+            if (moment.phase == Phase::After && animation.live) {
                 release(animation.live);
+                m_tickingStale = true;
+            }
         }
         std::erase_if(state->transitions, [&](const Transition& transition) {
             moved.add(transition.property);
@@ -533,6 +567,7 @@ void PageAnimations::frame()
                   transition.duration);
             if (m_live > 0)
                 --m_live;
+            m_tickingStale = true;
             return true;
         });
         CssPropertySet others = moved;
@@ -558,7 +593,6 @@ void PageAnimations::frame()
                 look.opacity = float(opacity);
             looks.push_back(look);
         }
-        ++state;
     }
     if (relayout || (!looks.empty() && !m_client.redraw(looks)))
         m_client.relayout();

@@ -169,6 +169,11 @@ private:
     // Whether anything of the element's, or of any element's, runs and so needs frames.
     bool moves(const ElementState& state) const;
     bool moves() const;
+    // Whether a frame has anything to do for the element: a live animation or a transition.
+    static bool ticks(const ElementState& state);
+    // The states a frame walks, in the order first seen (a page may hold thousands whose
+    // animations were refused or have ended: walking those each frame would be the frame's cost).
+    const std::vector<States::iterator>& ticking();
     void arm();
     // Says a refusal on the console, once a second at most (as the page's timers do).
     void say(bool& said, std::chrono::steady_clock::time_point& last,
@@ -181,6 +186,8 @@ private:
     std::chrono::milliseconds m_eventTime;
     States m_states; // in the order first seen: events go in it
     std::unordered_map<const Element*, States::iterator> m_index;
+    std::vector<States::iterator> m_ticking;
+    bool m_tickingStale = true; // a state was added, changed or erased since m_ticking was read
     std::deque<Event> m_events;
     std::deque<TransformList> m_lists; // what a frame's looks point at
     // The animation lists (name to play state, in the order of the properties) last read, and what
