@@ -1,5 +1,6 @@
 #include "platform/graphics/Context.h"
 
+#include "platform/foundation/NoDestructor.h"
 #include "platform/graphics/detail/CairoSupport.h"
 #include "platform/graphics/detail/Compositing.h"
 #include "platform/graphics/detail/ImageCodecs.h"
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 namespace CoreGraphics {
 
@@ -28,6 +30,59 @@ std::shared_ptr<cairo_surface_t> sharedSurface(cairo_surface_t* surface)
 {
     return {surface, [](cairo_surface_t* s) { cairo_surface_destroy(s); }};
 }
+
+// The last context's surface let go, kept for the next context of its kind and size: a window
+// drawn again every frame would otherwise take fresh zeroed pages for each frame, whose faults
+// cost more than the frame's drawing on a busy machine. One, of at most a phone screen's size
+// (640 × 960 pixels are 2.4 MB), so that what it keeps is small.
+class SpareSurface {
+public:
+    static constexpr size_t MaximumBytes = 4u << 20;
+
+    static SurfaceHandle take(cairo_format_t format, int width, int height)
+    {
+        SpareSurface& spare = shared();
+        SurfaceHandle surface;
+        {
+            std::lock_guard lock(spare.m_lock);
+            cairo_surface_t* kept = spare.m_surface.get();
+            if (!kept || cairo_image_surface_get_format(kept) != format ||
+                cairo_image_surface_get_width(kept) != width ||
+                cairo_image_surface_get_height(kept) != height)
+                return SurfaceHandle(cairo_image_surface_create(format, width, height));
+            surface = std::move(spare.m_surface);
+        }
+        // As a new surface is: every pixel zero (transparent, or black without alpha).
+        cairo_surface_flush(surface.get());
+        std::memset(cairo_image_surface_get_data(surface.get()), 0,
+                    size_t(cairo_image_surface_get_stride(surface.get())) * size_t(height));
+        cairo_surface_mark_dirty(surface.get());
+        return surface;
+    }
+
+    // Keeps `surface` when nothing else holds it (an image made from the context may).
+    static void give(SurfaceHandle surface)
+    {
+        cairo_surface_t* s = surface.get();
+        if (!s || cairo_surface_get_reference_count(s) != 1 ||
+            cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+            size_t(cairo_image_surface_get_stride(s)) * size_t(cairo_image_surface_get_height(s)) >
+                MaximumBytes)
+            return;
+        SpareSurface& spare = shared();
+        std::lock_guard lock(spare.m_lock);
+        spare.m_surface = std::move(surface);
+    }
+
+private:
+    static SpareSurface& shared()
+    {
+        static Foundation::NoDestructor<SpareSurface> s_spare;
+        return *s_spare;
+    }
+    std::mutex m_lock;
+    SurfaceHandle m_surface;
+};
 
 cairo_matrix_t toCairo(const AffineTransform& t)
 {
@@ -203,8 +258,7 @@ void Context::Impl::drawShadowOf(const Shape& shape, Size offset, Float blur, co
 Context::Context(Key, std::unique_ptr<Impl> impl) : m_impl(std::move(impl))
 {
     Impl& d = *m_impl;
-    d.surface.reset(
-        cairo_image_surface_create(d.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, d.width, d.height));
+    d.surface = SpareSurface::take(d.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, d.width, d.height);
     d.cr.reset(cairo_create(d.surface.get()));
     cairo_set_matrix(d.cr.get(), &d.base);
     // The platform's line defaults (Cairo's width is 2).
@@ -212,7 +266,11 @@ Context::Context(Key, std::unique_ptr<Impl> impl) : m_impl(std::move(impl))
     cairo_set_miter_limit(d.cr.get(), 10);
 }
 
-Context::~Context() = default;
+Context::~Context()
+{
+    m_impl->cr.reset();
+    SpareSurface::give(std::move(m_impl->surface));
+}
 
 std::shared_ptr<Context> Context::create(Size size, Float scale, bool opaque)
 {

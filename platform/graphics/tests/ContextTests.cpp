@@ -85,6 +85,24 @@ TEST(Context, SizeScaleAndFillsCoverWholePixelsAtTheScale)
     EXPECT_TRUE(near(image.pixel(1, 1), rgba(0, 0, 0, 0)));
 }
 
+// A screen drawn every frame reuses the last frame's pixels' memory: a new context of the same
+// size starts as blank as a first one, transparent or (opaque) black, whatever the last drew.
+TEST(Context, ANewContextStartsBlankWhereTheLastOfItsSizeWasDrawn)
+{
+    for (bool opaque : {false, true}) {
+        SCOPED_TRACE(opaque ? "opaque" : "transparent");
+        for (int frame = 0; frame < 3; ++frame) {
+            auto context = Context::create(Size{320, 480}, 2, opaque);
+            ASSERT_TRUE(context);
+            Image image = context->bitmapImage();
+            for (auto [x, y] : {std::pair{0, 0}, std::pair{320, 480}, std::pair{639, 959}})
+                EXPECT_TRUE(near(image.pixel(x, y), rgba(0, 0, 0, opaque ? 255 : 0))) << frame << " " << x;
+            context->setFillColor(kRed);
+            context->fillRect(Rect{0, 0, 320, 480});
+        }
+    }
+}
+
 TEST(Context, GraphicsStateRestoresColoursAlphaTransformAndClip)
 {
     auto context = canvas(20, 20);

@@ -141,16 +141,17 @@ TEST(HVXMWebViewRenderedCheckerTest, PixelsAreComparedExactlyAsPremultipliedRGBA
     auto webView = Object::create<UIKit::WebView>(CoreGraphics::Rect{0, 0, 100, 10});
     webView->setOpaque(false);
     webView->setBackgroundColor(UIKit::Color::clearColor());
-    webView->loadHTMLString(
-        R"(<html><body style="margin:0"><div style="height:1px;background:#0f0"></div></body></html>)",
-        URL::fromString("http://exchange.example/"));
-    Testing::ManualClock::runMainPending();
+    // A load may end on a later turn than the ones pending now (a busy machine's layout waits for
+    // its turn): each page is checked once it has loaded.
+    auto load = [&](const char* html) {
+        webView->loadHTMLString(html, URL::fromString("http://exchange.example/"));
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return !webView->isLoading(); }, std::chrono::seconds(20)));
+        Testing::ManualClock::runMainPending();
+    };
+    load(R"(<html><body style="margin:0"><div style="height:1px;background:#0f0"></div></body></html>)");
     auto checker = std::make_shared<HVXMWebViewRenderedChecker>(webView, delegate);
     checker->checkIsContentRenderedInWebView();
-    webView->loadHTMLString(
-        R"(<html><body style="margin:0"><div style="height:2px;background:#0f0"></div></body></html>)",
-        URL::fromString("http://exchange.example/"));
-    Testing::ManualClock::runMainPending();
+    load(R"(<html><body style="margin:0"><div style="height:2px;background:#0f0"></div></body></html>)");
     checker->checkIsContentRenderedInWebView();
     checker->setDelegate({});
     checker->checkIsContentRenderedInWebView();
