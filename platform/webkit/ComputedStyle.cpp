@@ -122,6 +122,7 @@ ComputedStyle& ComputedStyle::operator=(const ComputedStyle& other)
     } else {
         m_rareValues = initialRareValues();
     }
+    m_inheritedRareSet = other.m_inheritedRareSet;
     copyContextFrom(other);
     return *this;
 }
@@ -140,6 +141,7 @@ ComputedStyle& ComputedStyle::operator=(ComputedStyle&& other) noexcept
     m_rare = std::move(other.m_rare);
     m_rareValues = owns ? m_rare->data() : initialRareValues();
     other.m_rareValues = initialRareValues();
+    m_inheritedRareSet = other.m_inheritedRareSet;
     copyContextFrom(other);
     return *this;
 }
@@ -156,6 +158,8 @@ void ComputedStyle::copyContextFrom(const ComputedStyle& other)
 
 CssValue& ComputedStyle::rareValueToSet(size_t index)
 {
+    if (isInheritedCssProperty(CssProperty(index)))
+        m_inheritedRareSet = true;
     if (!ownsRareValues()) {
         if (!m_rare)
             m_rare = std::make_unique<RareValues>();
@@ -187,8 +191,9 @@ void ComputedStyle::inheritFrom(const ComputedStyle& parent, const CssPropertySe
         if (!(skipCommon >> i & 1))
             m_values[i] = inherited[i] ? parent.m_values[i] : initial[i];
     // The rare values: the initial ones (what the properties of `skip` are set over too), unless
-    // the parent has some of its own, which are inherited.
-    if (!parent.ownsRareValues()) {
+    // the parent passes some of its own on, which are inherited.
+    m_inheritedRareSet = parent.passesRareValues();
+    if (!m_inheritedRareSet) {
         m_rareValues = initialRareValues();
     } else {
         if (!m_rare)

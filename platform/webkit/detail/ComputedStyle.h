@@ -333,6 +333,11 @@ private:
     }
     CssValue& rareValueToSet(size_t index);
     bool ownsRareValues() const { return m_rare && m_rareValues == m_rare->data(); }
+    // Whether a child inherits rare values of its own from this style: it has its own, and an
+    // inherited one of them (border-spacing, text-shadow, ...) may differ from its initial value.
+    // A style whose own rare values are all of properties children do not inherit (a float, a
+    // background's position) leaves its children the initial ones, which they need not copy.
+    bool passesRareValues() const { return m_inheritedRareSet && ownsRareValues(); }
     // What the values are computed in (root font size, view), the pseudo-elements it has and
     // which of its properties run an animation.
     void copyContextFrom(const ComputedStyle& other);
@@ -345,6 +350,7 @@ private:
     std::array<CssValue, kFirstRareCssProperty> m_values;
     std::unique_ptr<RareValues> m_rare;     // once a rare value was set; kept when the style is reused
     const CssValue* m_rareValues = nullptr; // m_rare's, or the initial ones
+    bool m_inheritedRareSet = false;        // an inherited rare value was set or inherited
     double m_rootFontSize;
     double m_viewportWidth = 0, m_viewportHeight = 0;
     bool m_before = false, m_after = false;

@@ -391,3 +391,45 @@ TEST(Cascade, RulesAskingForAncestorsMatchByTheirTagsIdsAndClasses)
         EXPECT_EQ(resolver.resolve(*leaf, parent).serialize(CssProperty::Color), expected) << c.css;
     }
 }
+
+TEST(Cascade, RareValuesPassToChildrenOnlyWhereInherited)
+{
+    // A style holds floats, backgrounds' layers, tables' spacing and shadows apart; a child takes
+    // what of them is inherited, through ancestors that set only what is not.
+    struct Case {
+        const char* html;
+        const char* property;
+        const char* expected;
+    } cases[] = {
+        {"<div style='float: left; background-position: 5px 5px'><p id=x>t</p></div>", "float", "none"},
+        {"<div style='float: left; background-position: 5px 5px'><p id=x>t</p></div>", "background-position",
+         "0% 0%"},
+        {"<div style='text-shadow: 1px 1px red'><span style='float: left'><b id=x>t</b></span></div>",
+         "text-shadow", "rgb(255, 0, 0) 1px 1px 0px"},
+        {"<div style='border-collapse: collapse'><p style='background-size: cover'><i id=x>t</i></p></div>",
+         "border-collapse", "collapse"},
+        {"<div style='border-collapse: collapse'><p style='background-size: cover'><i id=x>t</i></p></div>",
+         "background-size", "auto"},
+        {"<div style='float: left'><p style='text-shadow: 2px 2px blue'><i id=x>t</i></p></div>",
+         "text-shadow", "rgb(0, 0, 255) 2px 2px 0px"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(computed(c.html, "", "x", c.property), c.expected) << c.html << " → " << c.property;
+
+    // A style written over again (as the layout reuses them) keeps nothing of the element before.
+    Document document;
+    HtmlParser::parseDocument("<div id=a style='text-shadow: 1px 1px red; float: left'></div>"
+                              "<div id=b style='clear: both'></div><div id=c></div>",
+                              document);
+    StyleResolver resolver({320, 480});
+    ComputedStyle root = resolver.resolve(*document.documentElement());
+    ComputedStyle style;
+    for (const char* id : {"a", "b", "c"}) {
+        resolver.resolve(*document.elementById(id), root, style);
+        const bool first = std::string_view(id) == "a";
+        EXPECT_EQ(style.serialize(CssProperty::TextShadow), first ? "rgb(255, 0, 0) 1px 1px 0px" : "none")
+            << id;
+        EXPECT_EQ(style.serialize(CssProperty::Float), first ? "left" : "none") << id;
+        EXPECT_EQ(style.serialize(CssProperty::Clear), std::string_view(id) == "b" ? "both" : "none") << id;
+    }
+}
