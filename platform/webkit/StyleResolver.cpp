@@ -73,10 +73,7 @@ constexpr unsigned kInlineSpecificity = ~0u;
 
 } // namespace
 
-StyleResolver::StyleResolver(CoreGraphics::Size viewport) : m_viewport(viewport)
-{
-    addRules(userAgentSheet(), false);
-}
+StyleResolver::StyleResolver(CoreGraphics::Size viewport) : m_viewport(viewport) {}
 
 const CssSheet& StyleResolver::userAgentSheet()
 {
@@ -86,22 +83,55 @@ const CssSheet& StyleResolver::userAgentSheet()
 
 void StyleResolver::addSheet(std::shared_ptr<const CssSheet> sheet)
 {
-    addRules(*sheet, true);
     m_sheets.push_back(std::move(sheet));
+    m_ruleSet.reset();
 }
 
-void StyleResolver::addRules(const CssSheet& sheet, bool author)
+const StyleResolver::RuleSet& StyleResolver::rules() const
 {
-    for (const auto& keyframes : sheet.keyframes)
-        if (mediaMatches(sheet, keyframes.media, m_viewport.width, m_viewport.height))
-            m_keyframes[keyframes.name] = &keyframes;
+    if (!m_ruleSet)
+        m_ruleSet = ruleSetFor(m_viewport, m_sheets);
+    return *m_ruleSet;
+}
+
+std::shared_ptr<const StyleResolver::RuleSet>
+StyleResolver::ruleSetFor(CoreGraphics::Size viewport,
+                          const std::vector<std::shared_ptr<const CssSheet>>& sheets)
+{
+    // The sets made last on this thread, the latest at the back. A set holds its sheets, so the
+    // addresses compared cannot be another sheet's while it is kept.
+    constexpr size_t kKept = 4;
+    thread_local std::vector<std::shared_ptr<const RuleSet>> recent;
+    for (auto it = recent.begin(); it != recent.end(); ++it)
+        if ((*it)->viewport.width == viewport.width && (*it)->viewport.height == viewport.height &&
+            (*it)->sheets == sheets) {
+            std::rotate(it, it + 1, recent.end());
+            return recent.back();
+        }
+    auto made = std::make_shared<RuleSet>();
+    made->viewport = viewport;
+    made->sheets = sheets;
+    made->add(userAgentSheet(), false);
+    for (const auto& sheet : sheets)
+        made->add(*sheet, true);
+    if (recent.size() == kKept)
+        recent.erase(recent.begin());
+    recent.push_back(made);
+    return made;
+}
+
+void StyleResolver::RuleSet::add(const CssSheet& sheet, bool author)
+{
+    for (const auto& keyframe : sheet.keyframes)
+        if (mediaMatches(sheet, keyframe.media, viewport.width, viewport.height))
+            keyframes[keyframe.name] = &keyframe;
     for (const auto& rule : sheet.rules) {
-        if (!mediaMatches(sheet, rule.media, m_viewport.width, m_viewport.height))
+        if (!mediaMatches(sheet, rule.media, viewport.width, viewport.height))
             continue;
         if (rule.longhands.empty())
             continue;
         for (const auto& complex : rule.selector.list()) {
-            auto index = unsigned(m_rules.size());
+            auto index = unsigned(rules.size());
             AncestorBits ancestors{};
             bool asksAncestors = false;
             for (size_t c = 0; c + 1 < complex.compounds.size(); ++c)
@@ -112,8 +142,8 @@ void StyleResolver::addRules(const CssSheet& sheet, bool author)
                         asksAncestors = true;
                     }
                 }
-            m_rules.push_back({&complex, Selector::specificity(complex), index + 1, author, &rule.longhands,
-                               ancestors, asksAncestors, complex.pseudoElement});
+            rules.push_back({&complex, Selector::specificity(complex), index + 1, author, &rule.longhands,
+                             ancestors, asksAncestors, complex.pseudoElement});
             // Filed under the most telling simple selector of the rightmost compound.
             const Selector::Simple* key = nullptr;
             for (const auto& simple : complex.compounds.back()) {
@@ -123,13 +153,13 @@ void StyleResolver::addRules(const CssSheet& sheet, bool author)
                     key = &simple;
             }
             if (!key)
-                m_universal.push_back(index);
+                universal.push_back(index);
             else if (key->kind == Selector::Simple::Kind::Id)
-                m_byId[key->name].push_back(index);
+                byId[key->name].push_back(index);
             else if (key->kind == Selector::Simple::Kind::Class)
-                m_byClass[key->name].push_back(index);
+                byClass[key->name].push_back(index);
             else
-                m_byTag[key->name].push_back(index);
+                byTag[key->name].push_back(index);
         }
     }
 }
@@ -403,9 +433,10 @@ void StyleResolver::matchRules(const Element& element, Cascade& cascade, Ancesto
                                Selector::PseudoElement pseudo) const
 {
     std::optional<AncestorBits> ancestors;
+    const RuleSet& set = rules();
     auto matchList = [&](const std::vector<unsigned>& list) {
         for (unsigned index : list) {
-            const Rule& rule = m_rules[index];
+            const Rule& rule = set.rules[index];
             if (rule.author && pastDeadline())
                 return;
             if ((rule.pseudo != pseudo && pseudo != Selector::PseudoElement::None) ||
@@ -424,12 +455,12 @@ void StyleResolver::matchRules(const Element& element, Cascade& cascade, Ancesto
         if (it != map.end())
             matchList(it->second);
     };
-    matchList(m_universal);
+    matchList(set.universal);
     if (const std::string* id = element.attributeValue("id"); id && !id->empty())
-        lookup(m_byId, *id);
+        lookup(set.byId, *id);
     if (const std::string* classes = element.attributeValue("class"))
-        forEachDistinctClass(*classes, [&](std::string_view name) { lookup(m_byClass, name); });
-    lookup(m_byTag, element.tagName());
+        forEachDistinctClass(*classes, [&](std::string_view name) { lookup(set.byClass, name); });
+    lookup(set.byTag, element.tagName());
 }
 
 // Presentational attributes count as author rules written before every sheet, and the style
@@ -489,8 +520,9 @@ void StyleResolver::resolve(const Element& element, const ComputedStyle& parent,
 
 const CssKeyframesRule* StyleResolver::keyframes(std::string_view name) const
 {
-    auto it = m_keyframes.find(name);
-    return it == m_keyframes.end() ? nullptr : it->second;
+    const auto& keyframes = rules().keyframes;
+    auto it = keyframes.find(name);
+    return it == keyframes.end() ? nullptr : it->second;
 }
 
 void StyleResolver::resolvePseudoElement(const Element& element, Selector::PseudoElement pseudo,

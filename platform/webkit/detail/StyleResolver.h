@@ -2,8 +2,9 @@
 // attribute decide every property of an element, by origin and importance, then specificity,
 // then order; inherited properties the element does not set come from its parent. Sheets are
 // added in cascade order (a sheet's imports before it); each rule's declarations are read into
-// longhands once, when its sheet is added, and rules are filed by the id, class or tag their
-// rightmost compound asks for, so an element is matched only against rules that can match it.
+// longhands once, when its sheet is read, and rules are filed by the id, class or tag their
+// rightmost compound asks for, so an element is matched only against rules that can match it
+// (filed once for the same sheets at the same view size, whichever page of the thread asks).
 // A time limit may be set: past it, author rules are no longer matched (the elements left get
 // the built-in style and their style attributes) and the resolver says it was cut. An animator
 // may adjust each style resolved (a page's animations), reading the sheets' @keyframes here.
@@ -115,7 +116,30 @@ private:
         bool asksAncestors;
         Selector::PseudoElement pseudo; // what it styles: the element itself, or its ::before or ::after
     };
-    void addRules(const CssSheet& sheet, bool author);
+    // Looked up by a view of the element's own text, with no copy of it.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    using RuleIndex = std::unordered_map<std::string, std::vector<unsigned>, TextHash, std::equal_to<>>;
+    // The rules of the built-in sheet and a list of sheets, filed for matching at a view's size.
+    // Filing them costs about as much as matching a small page, so a set is made once for the
+    // same sheets and size and shared by the resolvers of the thread that ask for it again (the
+    // pages of an ad that reloads, of one site): it never changes once made.
+    struct RuleSet {
+        CoreGraphics::Size viewport;
+        std::vector<std::shared_ptr<const CssSheet>> sheets; // what the rules point into
+        std::vector<Rule> rules;
+        RuleIndex byId, byClass, byTag;
+        std::vector<unsigned> universal;
+        std::unordered_map<std::string, const CssKeyframesRule*, TextHash, std::equal_to<>> keyframes;
+
+        void add(const CssSheet& sheet, bool author);
+    };
+    static std::shared_ptr<const RuleSet>
+    ruleSetFor(CoreGraphics::Size viewport, const std::vector<std::shared_ptr<const CssSheet>>& sheets);
+    // The set for the sheets added so far, found or made on first need.
+    const RuleSet& rules() const;
     bool pastDeadline() const;
 
     // The steps of resolving one element's style.
@@ -135,16 +159,7 @@ private:
 
     CoreGraphics::Size m_viewport;
     std::vector<std::shared_ptr<const CssSheet>> m_sheets;
-    std::vector<Rule> m_rules;
-    // Looked up by a view of the element's own text, with no copy of it.
-    struct TextHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    };
-    using RuleIndex = std::unordered_map<std::string, std::vector<unsigned>, TextHash, std::equal_to<>>;
-    RuleIndex m_byId, m_byClass, m_byTag;
-    std::vector<unsigned> m_universal;
-    std::unordered_map<std::string, const CssKeyframesRule*, TextHash, std::equal_to<>> m_keyframes;
+    mutable std::shared_ptr<const RuleSet> m_ruleSet; // none until needed after a sheet is added
     StyleAnimator* m_animator = nullptr;
     std::optional<std::chrono::steady_clock::time_point> m_deadline;
     mutable unsigned m_matches = 0;

@@ -433,3 +433,33 @@ TEST(Cascade, RareValuesPassToChildrenOnlyWhereInherited)
         EXPECT_EQ(style.serialize(CssProperty::Clear), std::string_view(id) == "b" ? "both" : "none") << id;
     }
 }
+
+TEST(Cascade, ResolversOfTheSameSheetsAgreeWithTheirOwnViewAndLaterSheets)
+{
+    // Rules filed for one page serve the next with the same sheets: never at another view size,
+    // never without a sheet added since.
+    Document document;
+    HtmlParser::parseDocument("<p id=x>t</p>", document);
+    const Element& x = *document.elementById("x");
+    auto narrow =
+        std::make_shared<CssSheet>(parseCssSheet("@media (max-width: 400px) { #x { color: red } }"));
+    auto colour = [&](CoreGraphics::Size viewport, std::vector<std::shared_ptr<CssSheet>> sheets) {
+        StyleResolver resolver(viewport);
+        for (auto& sheet : sheets)
+            resolver.addSheet(sheet);
+        return resolver.resolve(x).serialize(CssProperty::Color);
+    };
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(colour({320, 480}, {narrow}), "rgb(255, 0, 0)");
+        EXPECT_EQ(colour({800, 480}, {narrow}), "rgb(0, 0, 0)");
+    }
+    auto blue = std::make_shared<CssSheet>(parseCssSheet("#x { color: blue }"));
+    EXPECT_EQ(colour({320, 480}, {narrow, blue}), "rgb(0, 0, 255)");
+    EXPECT_EQ(colour({320, 480}, {blue, narrow}), "rgb(255, 0, 0)");
+
+    StyleResolver resolver({320, 480});
+    resolver.addSheet(narrow);
+    EXPECT_EQ(resolver.resolve(x).serialize(CssProperty::Color), "rgb(255, 0, 0)");
+    resolver.addSheet(blue);
+    EXPECT_EQ(resolver.resolve(x).serialize(CssProperty::Color), "rgb(0, 0, 255)");
+}
