@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -155,9 +156,9 @@ private:
     std::array<uint64_t, (kCssPropertyCount + 63) / 64> m_words{};
 };
 
-// One value. `keyword` points into the property table (static storage); `text` holds a url
-// or a font family list.
-struct CssValue {
+// What a value holds besides its text, one plain block: a style copies values by the hundred
+// for every element, and this part then copies as one block of bytes.
+struct CssValueFields {
     enum class Kind : unsigned char {
         Keyword,
         Px,
@@ -191,6 +192,12 @@ struct CssValue {
     double number = 0;
     double percent = 0; // of a calc()
     CoreGraphics::Color color;
+};
+static_assert(std::is_trivially_copyable_v<CssValueFields>);
+
+// One value. `keyword` points into the property table (static storage); `text` holds a url
+// or a font family list.
+struct CssValue : CssValueFields {
     std::string text;
 
     CssValue() = default;
@@ -201,11 +208,7 @@ struct CssValue {
     // the text (a url or a family list, mostly empty) is copied only when there is one.
     CssValue& operator=(const CssValue& other)
     {
-        kind = other.kind;
-        keyword = other.keyword;
-        number = other.number;
-        percent = other.percent;
-        color = other.color;
+        static_cast<CssValueFields&>(*this) = other;
         if (!text.empty() || !other.text.empty())
             text = other.text;
         return *this;
