@@ -99,8 +99,10 @@ StyleResolver::ruleSetFor(CoreGraphics::Size viewport,
                           const std::vector<std::shared_ptr<const CssSheet>>& sheets)
 {
     // The sets made last on this thread, the latest at the back. A set holds its sheets, so the
-    // addresses compared cannot be another sheet's while it is kept.
+    // addresses compared cannot be another sheet's while it is kept; a set of a great many rules
+    // (a hostile page's) is not kept, so a page let go leaves little behind.
     constexpr size_t kKept = 4;
+    constexpr size_t kKeptRules = 4096;
     thread_local std::vector<std::shared_ptr<const RuleSet>> recent;
     for (auto it = recent.begin(); it != recent.end(); ++it)
         if ((*it)->viewport.width == viewport.width && (*it)->viewport.height == viewport.height &&
@@ -114,6 +116,8 @@ StyleResolver::ruleSetFor(CoreGraphics::Size viewport,
     made->add(userAgentSheet(), false);
     for (const auto& sheet : sheets)
         made->add(*sheet, true);
+    if (made->rules.size() > kKeptRules)
+        return made;
     if (recent.size() == kKept)
         recent.erase(recent.begin());
     recent.push_back(made);
