@@ -286,8 +286,8 @@ std::optional<CssLonghands> borderSpacing(const CssComponents& components)
 std::string_view unprefixedCssName(std::string_view name)
 {
     static const std::string_view prefixed[] = {
-        "flex",       "flex-direction", "flex-wrap",       "flex-flow",   "flex-grow", "flex-shrink",
-        "flex-basis", "order",          "justify-content", "align-items", "align-self"};
+        "flex",       "flex-direction", "flex-wrap",       "flex-flow",   "flex-grow",  "flex-shrink",
+        "flex-basis", "order",          "justify-content", "align-items", "align-self", "align-content"};
     constexpr std::string_view prefix = "-webkit-";
     if (name.substr(0, prefix.size()) != prefix)
         return name;

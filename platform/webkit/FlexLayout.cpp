@@ -16,6 +16,9 @@ using CoreGraphics::Float;
 using CoreGraphics::Rect;
 using CoreGraphics::Size;
 
+// How a wrapping container's lines share its cross size (align-content).
+enum class LinePacking : unsigned char { Stretch, Start, End, Center, Between, Around, Evenly };
+
 namespace {
 
 enum class Justify : unsigned char { Start, End, Center, Between, Around, Evenly };
@@ -53,6 +56,17 @@ Alignment alignmentOf(const CssValue& align)
                                          : Alignment::Stretch;
 }
 
+LinePacking linePackingOf(const CssValue& value)
+{
+    return value.isKeyword("flex-start") || value.isKeyword("start") ? LinePacking::Start
+           : value.isKeyword("flex-end") || value.isKeyword("end")   ? LinePacking::End
+           : value.isKeyword("center")                               ? LinePacking::Center
+           : value.isKeyword("space-between")                        ? LinePacking::Between
+           : value.isKeyword("space-around")                         ? LinePacking::Around
+           : value.isKeyword("space-evenly")                         ? LinePacking::Evenly
+                                                                     : LinePacking::Stretch;
+}
+
 bool isWhiteSpace(const std::string& text)
 {
     return std::all_of(text.begin(), text.end(), [](char c) { return isCollapsibleSpace(c); });
@@ -64,6 +78,7 @@ struct FlexLayout::Setup {
     bool row = true, reverse = false, wrap = false, legacy = false;
     Justify justify = Justify::Start;
     Alignment align = Alignment::Stretch;
+    LinePacking lines = LinePacking::Stretch;
     Float width = 0;             // the container's content width
     std::optional<Float> height; // and its height, when definite
     int depth = 0, nesting = 0;
@@ -107,6 +122,7 @@ struct FlexLayout::Line {
     std::vector<Item*> items;
     Float cross = 0;
     Float baseline = 0; // the baseline its baseline-aligned items share, from its top
+    Float before = 0;   // the room align-content leaves before it, across
 };
 
 FlexLayout::Setup FlexLayout::setupOf(const ComputedStyle& computed)
@@ -123,6 +139,7 @@ FlexLayout::Setup FlexLayout::setupOf(const ComputedStyle& computed)
         setup.reverse = direction.isKeyword("row-reverse") || direction.isKeyword("column-reverse");
         setup.wrap = !computed.value(CssProperty::FlexWrap).isKeyword("nowrap");
         setup.align = alignmentOf(computed.value(CssProperty::AlignItems));
+        setup.lines = linePackingOf(computed.value(CssProperty::AlignContent));
     }
     setup.justify = justifyOf(computed, setup.legacy);
     return setup;
@@ -149,6 +166,7 @@ void FlexLayout::layout(Flow& flow, int box, const Element& container, const Box
     Float crossAt = 0, contentMain = 0;
     std::optional<Float> firstBaseline;
     for (Line& line : lines) {
+        crossAt += line.before;
         placeLine(line, setup, flow, crossAt, contentMain, firstBaseline);
         crossAt += line.cross;
     }
@@ -213,16 +231,50 @@ std::vector<FlexLayout::Line> FlexLayout::makeLines(std::vector<Item>& items, co
     std::optional<Float> crossRoom = row ? setup.height : std::optional<Float>(setup.width);
     if (crossRoom && lines.size() == 1 && !setup.wrap)
         lines[0].cross = *crossRoom;
-    else if (crossRoom && setup.wrap) {
-        // What the lines leave of a definite cross size is shared among them (they stretch).
-        Float total = 0;
-        for (const Line& line : lines)
-            total += line.cross;
-        if (*crossRoom > total)
-            for (Line& line : lines)
-                line.cross += (*crossRoom - total) / Float(lines.size());
-    }
+    else if (crossRoom && setup.wrap)
+        packLines(lines, *crossRoom, setup.lines);
     return lines;
+}
+
+// A wrapping container's lines (even a single one) share what they leave of its definite cross
+// size by align-content; where they overflow it, only `center` moves them (by half the overflow,
+// as browsers do), the others start at the top.
+void FlexLayout::packLines(std::vector<Line>& lines, Float room, LinePacking packing)
+{
+    Float free = room;
+    for (const Line& line : lines)
+        free -= line.cross;
+    const Float n = Float(lines.size());
+    if (packing == LinePacking::Center) {
+        lines.front().before = free / 2;
+        return;
+    }
+    if (free <= 0)
+        return;
+    switch (packing) {
+    case LinePacking::Stretch:
+        for (Line& line : lines)
+            line.cross += free / n;
+        break;
+    case LinePacking::End:
+        lines.front().before = free;
+        break;
+    case LinePacking::Between:
+        for (size_t i = 1; i < lines.size(); ++i)
+            lines[i].before = free / (n - 1);
+        break;
+    case LinePacking::Around:
+        for (Line& line : lines)
+            line.before = free / n;
+        lines.front().before = free / n / 2;
+        break;
+    case LinePacking::Evenly:
+        for (Line& line : lines)
+            line.before = free / (n + 1);
+        break;
+    default:
+        break;
+    }
 }
 
 // Along the main axis by the auto margins, else justify-content; across by the item's alignment.
@@ -465,11 +517,14 @@ void FlexLayout::measure(Item& item, const Setup& setup, BlockFlow& blocks)
         item.crossGiven = crossGiven.has_value() || (natural && item.align != Alignment::Stretch);
         return;
     }
-    // A column item's width is known first: stretched to the line, its own, or its content's.
+    // A column item's width is known first: stretched to the line, its own, or its content's. In
+    // a wrapping column the lines are as wide as their items' content asks, so a stretched item
+    // is laid out at that width first and stretched to its line's when placed.
     auto width = specifiedContent(style, CssProperty::Width, setup.width, e.horizontal());
     item.crossGiven = width.has_value();
     Float room = std::max<Float>(0, setup.width - e.horizontal() - item.margin.horizontal());
-    if (!width && item.align == Alignment::Stretch && !item.autoCrossStart && !item.autoCrossEnd)
+    if (!width && !setup.wrap && item.align == Alignment::Stretch && !item.autoCrossStart &&
+        !item.autoCrossEnd)
         width = room;
     if (!width)
         width = std::min(natural ? natural->width

@@ -87,6 +87,7 @@ enum class CssProperty : unsigned char {
     JustifyContent,
     AlignItems,
     AlignSelf,
+    AlignContent,
     FlexGrow,
     FlexShrink,
     FlexBasis,

@@ -6,8 +6,10 @@
 // shrink factor weighed by its basis, within its min and max sizes (an auto min-width is its
 // content's narrowest); lines are as tall as their tallest item, items are placed along the line
 // by justify-content (auto margins first) and across it by align-items or align-self (stretch,
-// start, end, center, baseline). Every item is laid out once, as a box of its own; a run of text
-// among the items is an item of its own. Absolute children are placed as in any block.
+// start, end, center, baseline); the lines of a wrapping box share its cross size by align-content
+// (stretch, start, end, center, space-between, space-around, space-evenly). Every item is laid out once, as a
+// box of its own; a run of text among the items is an item of its own. Absolute children are placed as in any
+// block.
 #pragma once
 
 #include "platform/webkit/detail/ContentWidth.h"
@@ -23,6 +25,7 @@
 namespace WebKit::detail {
 
 class BlockFlow;
+enum class LinePacking : unsigned char;
 class PositionedLayout;
 
 class FlexLayout {
@@ -53,6 +56,7 @@ private:
     // height is its content's at its width).
     void measure(Item& item, const Setup& setup, BlockFlow& blocks);
     static void resolveLine(Line& line, Float room, bool row);
+    static void packLines(std::vector<Line>& lines, Float room, LinePacking packing);
     // How the container lays out: its axis, wrapping, justifying and aligning.
     static Setup setupOf(const ComputedStyle& computed);
     // The measured items broken into lines (when wrapping), flexed into their room, and each

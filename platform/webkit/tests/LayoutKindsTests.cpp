@@ -50,6 +50,7 @@ TEST(LayoutKinds, LayoutValuesComputeAsChromiumWritesThem)
         {"flex: auto", "flex-basis", "auto"},
         {"-webkit-flex: 3", "flex-grow", "3"},
         {"-webkit-justify-content: center", "justify-content", "center"},
+        {"-webkit-align-content: space-around", "align-content", "space-around"},
         {"flex-flow: column wrap", "flex-wrap", "wrap"},
         {"display: -webkit-flex", "display", "flex"},
         {"display: -webkit-box; -webkit-box-orient: block-axis", "-webkit-box-orient", "vertical"},

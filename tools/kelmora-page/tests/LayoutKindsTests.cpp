@@ -52,6 +52,28 @@ const std::vector<LayoutPage>& layoutPages()
           {"w1", 5, 205, 90, 20},     {"w2", 105, 205, 90, 20}, {"w3", 5, 235, 90, 20},
           {"box", 0, 260, 320, 40},   {"b1", 0, 275, 30, 10},   {"b2", 30, 270, 290, 20},
           {"push", 0, 300, 320, 20},  {"left", 0, 300, 20, 20}, {"pushed", 300, 300, 20, 20}}},
+        // The lines of wrapping boxes share their cross size by align-content: packed at the end,
+        // centred, spaced between, around and evenly, stretched (the initial value), through the
+        // -webkit- name; lines that overflow move only when centred; a lone line of a wrapping box
+        // is spaced around; a wrapping column's lines are as wide as their items (an auto width
+        // item's is its content's); a box that does not wrap ignores align-content.
+        {"AlignContent",
+         "layout/box-align-content.html",
+         {{"end", 0, 0, 100, 50},        {"e1", 5, 30, 40, 10},       {"e2", 55, 30, 40, 10},
+          {"e3", 5, 40, 40, 10},         {"center", 0, 50, 100, 50},  {"c1", 5, 65, 40, 10},
+          {"c2", 55, 65, 40, 10},        {"c3", 5, 75, 40, 10},       {"between", 0, 100, 100, 50},
+          {"b1", 5, 100, 40, 10},        {"b2", 55, 100, 40, 10},     {"b3", 5, 140, 40, 10},
+          {"around", 0, 150, 100, 50},   {"a1", 5, 157.5, 40, 10},    {"a2", 55, 157.5, 40, 10},
+          {"a3", 5, 182.5, 40, 10},      {"evenly", 0, 200, 100, 50}, {"v1", 5, 210, 40, 10},
+          {"v2", 55, 210, 40, 10},       {"v3", 5, 230, 40, 10},      {"stretch", 0, 250, 100, 50},
+          {"s1", 5, 250, 40, 30},        {"s2", 55, 250, 40, 10},     {"s3", 5, 280, 40, 20},
+          {"prefixed", 0, 300, 100, 50}, {"p1", 5, 330, 40, 10},      {"p2", 55, 330, 40, 10},
+          {"p3", 5, 340, 40, 10},        {"over", 0, 350, 100, 50},   {"o1", 5, 345, 40, 30},
+          {"o2", 55, 345, 40, 30},       {"o3", 5, 375, 40, 30},      {"overAround", 0, 400, 100, 50},
+          {"oa1", 5, 400, 40, 30},       {"oa2", 55, 400, 40, 30},    {"oa3", 5, 430, 40, 30},
+          {"lone", 0, 450, 100, 50},     {"l1", 5, 470, 40, 10},      {"column", 0, 500, 200, 20},
+          {"k1", 42.5, 500, 30, 10},     {"k2", 42.5, 510, 30, 10},   {"k3", 157.5, 500, 0, 10},
+          {"single", 0, 520, 100, 30},   {"n1", 0, 520, 20, 10}}},
         // Two table-cell boxes side by side in a table of their own, as tall as the taller; a
         // 300 px table with 4 px spacing gives what its 100 px column leaves to the others; a
         // colspan spans two columns and the spacing between; collapsed borders leave no spacing.
@@ -114,7 +136,15 @@ INSTANTIATE_TEST_SUITE_P(Pages, LayoutKindsTest, testing::ValuesIn(layoutPages()
 // them.
 TEST(LayoutKinds, APageOfThemAllLooksAsChromiumDrawsIt)
 {
-    EXPECT_TRUE(PageTesting::snapshotMatchesChromium("layout/layout-pixels", {"--width", "320", "--height", "480"}));
+    EXPECT_TRUE(
+        PageTesting::snapshotMatchesChromium("layout/layout-pixels", {"--width", "320", "--height", "480"}));
+}
+
+// A cloud of genre chips centred in its box, a shelf of tiles whose rows are spaced apart and a
+// wrapping column of menu entries spaced evenly across, painted as Chromium paints them.
+TEST(LayoutKinds, WrappedFlexLinesLookAsChromiumDrawsThem)
+{
+    EXPECT_TRUE(PageTesting::snapshotMatchesChromium("layout/flex-lines", {"--width", "320", "--height", "480"}));
 }
 
 } // namespace
