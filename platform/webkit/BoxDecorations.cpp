@@ -292,6 +292,8 @@ Rect inkBounds(const Rect& rect, const LaidOut::Look& box)
             const Float grow = Float(shadow.spread + 3 * shadow.blur);
             ink = ink.unionWith(rect.insetBy(-grow, -grow).offsetBy(Float(shadow.x), Float(shadow.y)));
         }
+    for (const LaidOut::Look::Strip& strip : box.tableBorders)
+        ink = ink.unionWith(strip.rect.offsetBy(rect.minX(), rect.minY()));
     return ink;
 }
 

@@ -62,7 +62,7 @@ void paintBox(Context& context, const Rect& rect, const LaidOut::Look& box, bool
 {
     bool bordered =
         box.border.top > 0 || box.border.right > 0 || box.border.bottom > 0 || box.border.left > 0;
-    if (!box.background && box.layers.empty() && box.shadows.empty() && !bordered)
+    if (!box.background && box.layers.empty() && box.shadows.empty() && !bordered && box.tableBorders.empty())
         return;
     Float radius = std::min({box.radius, rect.width() / 2, rect.height() / 2});
     paintBoxShadows(context, rect, box, radius, false);
@@ -80,6 +80,10 @@ void paintBox(Context& context, const Rect& rect, const LaidOut::Look& box, bool
     paintBoxShadows(context, rect, box, radius, true);
     if (bordered)
         paintBorder(context, rect, box, radius);
+    for (const LaidOut::Look::Strip& strip : box.tableBorders) {
+        context.setFillColor(strip.color);
+        context.fillRect(strip.rect.offsetBy(rect.minX(), rect.minY()));
+    }
 }
 
 // `picture`: what the replaced box shows (its picture, or a canvas's bitmap); a video's poster

@@ -3,6 +3,7 @@
 #include "platform/foundation/String.h"
 #include "platform/webkit/Element.h"
 #include "platform/webkit/detail/BlockFlow.h"
+#include "platform/webkit/detail/CollapsedBorders.h"
 #include "platform/webkit/detail/PositionedLayout.h"
 
 #include <algorithm>
@@ -78,11 +79,20 @@ struct TableLayout::Grid {
     std::vector<Row> rows;
     std::vector<Cell> cells;
     std::vector<Styled> captions;
+    int box = -1; // the table's own, when it is an element's
     int columnCount = 0;
     std::vector<Float> least, most; // per column
     std::vector<bool> given;        // a column a cell gave a width to
     Float spacingX = 0, spacingY = 0;
     bool collapse = false;
+    // Where borders collapse: the columns' and column groups' sides as read, then every edge
+    // resolved (none for a grid too large to resolve, whose cells keep their own borders).
+    struct ColumnSides {
+        int from, to;
+        CollapsedBorders::Sides sides;
+    };
+    std::vector<ColumnSides> columnSides;
+    std::optional<CollapsedBorders> borders;
     // table-layout: fixed (with a width given): the columns take the widths their <col>s and the
     // first row's cells give, in pixels and a percentage of the table's width, not their content's.
     bool fixed = false;
@@ -90,9 +100,10 @@ struct TableLayout::Grid {
 };
 
 TableLayout::Grid TableLayout::readGrid(const LaidOutChildren& children, size_t from, size_t to,
-                                        const BoxStyle& style, int box)
+                                        const BoxStyle& style, int box, bool own)
 {
     Grid grid;
+    grid.box = own ? box : -1;
     grid.collapse = style.computed->value(CssProperty::BorderCollapse).isKeyword("collapse");
     grid.fixed = style.computed->value(CssProperty::TableLayout).isKeyword("fixed") &&
                  !isAuto(style, CssProperty::Width);
@@ -201,7 +212,7 @@ TableLayout::Grid TableLayout::readGrid(const LaidOutChildren& children, size_t 
             }
             addCell(child, std::move(entry));
         } else {
-            if (grid.fixed && (word == "table-column" || word == "table-column-group"))
+            if ((grid.fixed || grid.collapse) && (word == "table-column" || word == "table-column-group"))
                 readColumns(grid, child, entry.style);
             release(entry); // columns and anything else a table holds take no room of their own
         }
@@ -209,18 +220,90 @@ TableLayout::Grid TableLayout::readGrid(const LaidOutChildren& children, size_t 
     for (Grid::Row& row : grid.rows)
         if (row.element)
             row.height = specifiedContent(row.style, CssProperty::Height, std::nullopt, 0);
+    if (grid.collapse)
+        collapseBorders(grid, own ? &style : nullptr);
     return grid;
+}
+
+void TableLayout::collapseBorders(Grid& grid, const BoxStyle* table)
+{
+    using Origin = CollapsedBorders::Origin;
+    const int rows = int(grid.rows.size()), columns = grid.columnCount;
+    if (!CollapsedBorders::fits(rows, columns))
+        return;
+    CollapsedBorders& borders = grid.borders.emplace(rows, columns);
+    if (table)
+        borders.offerBox(CollapsedBorders::sidesOf(*table->computed, Origin::Table), 0, rows, 0, columns);
+    for (const Grid::ColumnSides& column : grid.columnSides)
+        borders.offerBox(column.sides, 0, rows, column.from, column.to);
+    for (size_t group = 0; group < grid.groups.size(); ++group) {
+        auto first = std::find_if(grid.rows.begin(), grid.rows.end(),
+                                  [&](const Grid::Row& row) { return row.group == int(group); });
+        auto last = std::find_if(first, grid.rows.end(),
+                                 [&](const Grid::Row& row) { return row.group != int(group); });
+        if (first != last)
+            borders.offerBox(CollapsedBorders::sidesOf(*grid.groups[group].computed, Origin::RowGroup),
+                             int(first - grid.rows.begin()), int(last - grid.rows.begin()), 0, columns);
+    }
+    for (int r = 0; r < rows; ++r)
+        if (const Grid::Row& row = grid.rows[size_t(r)]; row.element)
+            borders.offerBox(CollapsedBorders::sidesOf(*row.computed, Origin::Row), r, r + 1, 0, columns);
+    for (const Grid::Cell& cell : grid.cells)
+        borders.offerBox(CollapsedBorders::sidesOf(*cell.computed, Origin::Cell), cell.row,
+                         cell.row + cell.rows, cell.column, cell.column + cell.columns);
+    // Rows and row groups paint their backgrounds, not their borders: those are in the edges.
+    for (const Grid::Styled& group : grid.groups)
+        if (group.box >= 0)
+            setUnpaintedBorder(group.box, Edges{});
+    for (const Grid::Row& row : grid.rows)
+        if (row.box >= 0)
+            setUnpaintedBorder(row.box, Edges{});
+    // Each cell's border is half of each of its edges: what its content is placed and measured
+    // inside; the edges themselves are painted with the table (placeCollapsedBorders).
+    for (Grid::Cell& cell : grid.cells) {
+        Edges half = borders.edgesOf(cell.row, cell.row + cell.rows, cell.column, cell.column + cell.columns);
+        const Float widths[4] = {half.top, half.right, half.bottom, half.left};
+        for (size_t side = 0; side < 4; ++side) {
+            CssValue width;
+            width.kind = CssValue::Kind::Px;
+            width.number = widths[side];
+            cell.computed->set(CssProperty(size_t(CssProperty::BorderTopWidth) + side), width);
+        }
+        if (cell.box >= 0)
+            setUnpaintedBorder(cell.box, half);
+    }
+}
+
+void TableLayout::setUnpaintedBorder(int box, const Edges& border)
+{
+    LaidOut& tree = m_context.tree();
+    LaidOut::Box& own = tree.boxes[size_t(box)];
+    if (own.look < 0) {
+        if (border.horizontal() <= 0 && border.vertical() <= 0)
+            return;
+        own.look = int(tree.looks.size());
+        tree.looks.emplace_back();
+    }
+    LaidOut::Look& look = tree.looks[size_t(own.look)];
+    look.border = border;
+    look.borderColor = {};
 }
 
 void TableLayout::readColumns(Grid& grid, const Element& element, const BoxStyle& style)
 {
-    auto add = [&](const Element& column, std::optional<ColumnLength> width) {
+    auto add = [&](const Element& column, const BoxStyle& columnStyle, CollapsedBorders::Origin origin) {
         int span = spanOf(column, "span");
+        int from = int(grid.columnWidths.size());
         for (int i = 0; i < span && grid.columnWidths.size() < size_t(kMaximumColumns); ++i)
-            grid.columnWidths.push_back(width);
+            grid.columnWidths.push_back(columnLengthOf(columnStyle));
+        if (grid.collapse)
+            grid.columnSides.push_back({from, int(grid.columnWidths.size()),
+                                        CollapsedBorders::sidesOf(*columnStyle.computed, origin)});
     };
     bool group = displayWord(style) == "table-column-group";
     bool columns = false;
+    size_t firstSides = grid.columnSides.size();
+    int first = int(grid.columnWidths.size());
     if (group)
         for (const auto& node : element.children()) {
             if (!node->isElement())
@@ -229,13 +312,18 @@ void TableLayout::readColumns(Grid& grid, const Element& element, const BoxStyle
             auto computed = m_context.pool().take();
             BoxStyle columnStyle = m_context.styleOf(column, style, *computed);
             if (displayWord(columnStyle) == "table-column") {
-                add(column, columnLengthOf(columnStyle));
+                add(column, columnStyle, CollapsedBorders::Origin::Column);
                 columns = true;
             }
             m_context.pool().give(std::move(computed));
         }
     if (!columns) // a <col>, or a <colgroup> of none: its span of columns at its width
-        add(element, columnLengthOf(style));
+        add(element, style, group ? CollapsedBorders::Origin::ColumnGroup : CollapsedBorders::Origin::Column);
+    else if (grid.collapse) // the group's own sides, around its columns
+        grid.columnSides.insert(
+            grid.columnSides.begin() + std::ptrdiff_t(firstSides),
+            {first, int(grid.columnWidths.size()),
+             CollapsedBorders::sidesOf(*style.computed, CollapsedBorders::Origin::ColumnGroup)});
 }
 
 void TableLayout::measureColumns(Grid& grid, int nesting)
@@ -388,20 +476,25 @@ void TableLayout::giveBack(Grid& grid)
 Float TableLayout::preferredWidth(const Element& table, const BoxStyle& style, Float available, int nesting)
 {
     LaidOutChildren children = m_context.childrenOf(table, style);
-    return preferredWidth(children, 0, children.size(), style, available, nesting);
+    return preferredWidth(children, 0, children.size(), style, available, nesting, true);
 }
 
 Float TableLayout::preferredWidth(const LaidOutChildren& children, size_t from, size_t to,
-                                  const BoxStyle& style, Float available, int nesting)
+                                  const BoxStyle& style, Float available, int nesting, bool own)
 {
-    (void)available;
-    Grid grid = readGrid(children, from, to, style, -1);
+    Grid grid = readGrid(children, from, to, style, -1, own);
     measureColumns(grid, nesting);
     Float most = grid.spacingX * Float(grid.columnCount + 1);
     if (grid.columnCount == 0)
         most = 0;
     for (Float width : grid.most)
         most += width;
+    if (grid.borders) {
+        // The table's border is half its outer edges, in place of its own border and padding.
+        most += grid.borders->edgesOf(0, int(grid.rows.size()), 0, grid.columnCount).horizontal();
+        if (own)
+            most = std::max<Float>(0, most - (borderOf(style) + paddingOf(style, available)).horizontal());
+    }
     giveBack(grid);
     return most;
 }
@@ -410,8 +503,20 @@ void TableLayout::layout(Flow& flow, int box, const Element& table, const BoxSty
                          BlockFlow& blocks)
 {
     LaidOutChildren children = m_context.childrenOf(table, style);
-    Grid grid = readGrid(children, 0, children.size(), style, box);
-    layoutGrid(flow, grid, nesting, blocks);
+    Grid grid = readGrid(children, 0, children.size(), style, box, true);
+    // Where borders collapse, the table's border is half its outer edges and it has no padding:
+    // its content box is laid out from the border and padding its style gives.
+    Edges own;
+    if (grid.borders) {
+        const std::optional<Rect>& rect = m_context.tree().boxes[size_t(box)].rect;
+        own = borderOf(style) + paddingOf(style, rect ? rect->width() : flow.width);
+        if (rect) {
+            own.left = flow.left - rect->minX();
+            own.right = rect->width() - flow.width - own.left;
+        }
+        setUnpaintedBorder(box, grid.borders->edgesOf(0, int(grid.rows.size()), 0, grid.columnCount));
+    }
+    layoutGrid(flow, grid, nesting, blocks, own);
 }
 
 size_t TableLayout::layoutRun(Flow& flow, int box, const BoxStyle& style, const LaidOutChildren& children,
@@ -433,11 +538,11 @@ size_t TableLayout::layoutRun(Flow& flow, int box, const BoxStyle& style, const 
     }
     while (to > from && !children[to - 1].isElement())
         --to;
-    Float width = std::min(flow.width, preferredWidth(children, from, to, style, flow.width, nesting));
+    Float width = std::min(flow.width, preferredWidth(children, from, to, style, flow.width, nesting, false));
     Flow table{.left = flow.left, .width = width, .y = flow.y, .floats = flow.floats, .style = style};
-    Grid grid = readGrid(children, from, to, style, box);
+    Grid grid = readGrid(children, from, to, style, box, false);
     grid.fixed = false; // the table of a run is as wide as its cells ask
-    layoutGrid(table, grid, nesting, blocks);
+    layoutGrid(table, grid, nesting, blocks, Edges{});
     flow.y = table.y;
     if (!flow.firstBaseline)
         flow.firstBaseline = table.firstBaseline;
@@ -506,18 +611,25 @@ void TableLayout::placeCells(const Grid& grid, const std::vector<Float>& columnX
     }
 }
 
-void TableLayout::layoutGrid(Flow& flow, Grid& grid, int nesting, BlockFlow& blocks)
+void TableLayout::layoutGrid(Flow& flow, Grid& grid, int nesting, BlockFlow& blocks, const Edges& own)
 {
     LaidOut& tree = m_context.tree();
     measureColumns(grid, nesting);
-    std::vector<Float> widths =
-        grid.fixed ? fixedColumnWidths(grid, flow.width) : columnWidths(grid, flow.width);
-    std::vector<Float> columnX(widths.size() + 1, flow.left + grid.spacingX);
+    // Collapsed borders: the grid starts half the table's outer edges in from its border box.
+    const Edges half =
+        grid.borders ? grid.borders->edgesOf(0, int(grid.rows.size()), 0, grid.columnCount) : Edges{};
+    const Float left = grid.borders ? flow.left + half.left - own.left : flow.left;
+    const Float room =
+        grid.borders ? std::max<Float>(0, flow.width + own.horizontal() - half.horizontal()) : flow.width;
+    std::vector<Float> widths = grid.fixed ? fixedColumnWidths(grid, room) : columnWidths(grid, room);
+    std::vector<Float> columnX(widths.size() + 1, left + grid.spacingX);
     for (size_t c = 0; c < widths.size(); ++c)
         columnX[c + 1] = columnX[c] + widths[c] + grid.spacingX;
-    Float gridWidth = grid.columnCount > 0 ? columnX.back() - flow.left : 0;
+    Float gridWidth = grid.columnCount > 0 ? columnX.back() - left : 0;
 
     Float y = layoutCaptions(flow, grid, nesting, blocks);
+    if (grid.borders)
+        y += half.top - own.top;
 
     // Each cell laid out at its columns' width, at the origin; rows as tall as their cells.
     std::vector<Float> rowHeights(grid.rows.size(), 0);
@@ -574,8 +686,10 @@ void TableLayout::layoutGrid(Flow& flow, Grid& grid, int nesting, BlockFlow& blo
         rowY[r + 1] = rowY[r] + rowHeights[r] + grid.spacingY;
 
     placeCells(grid, columnX, rowY, rowHeights, rowBaselines, flow.width);
+    if (grid.borders)
+        placeCollapsedBorders(grid, columnX, rowY);
     // Rows and row groups enclose their cells' rows across the grid.
-    Rect rowsAcross(flow.left + grid.spacingX, 0, std::max<Float>(0, gridWidth - 2 * grid.spacingX), 0);
+    Rect rowsAcross(left + grid.spacingX, 0, std::max<Float>(0, gridWidth - 2 * grid.spacingX), 0);
     std::vector<std::optional<Rect>> groupRects(grid.groups.size());
     for (size_t r = 0; r < grid.rows.size(); ++r) {
         Rect rect(rowsAcross.minX(), rowY[r], rowsAcross.width(), rowHeights[r]);
@@ -599,8 +713,38 @@ void TableLayout::layoutGrid(Flow& flow, Grid& grid, int nesting, BlockFlow& blo
                 baseline = tree.boxes[size_t(cell.box)].rect->minY() + *cell.baseline;
         flow.firstBaseline = flow.lastBaseline = baseline;
     }
-    flow.y = bottom;
+    flow.y = grid.borders ? bottom + half.bottom - own.bottom : bottom;
     giveBack(grid);
+}
+
+// The edges are painted once every cell's background is: by the last cell of the flow (or the
+// table, when every cell is a layer of its own), from its border box's origin.
+void TableLayout::placeCollapsedBorders(const Grid& grid, const std::vector<Float>& columnX,
+                                        const std::vector<Float>& rowY)
+{
+    LaidOut& tree = m_context.tree();
+    int holder = grid.box;
+    for (auto cell = grid.cells.rbegin(); cell != grid.cells.rend(); ++cell) {
+        const LaidOut::Box& own = tree.boxes[size_t(std::max(cell->box, 0))];
+        if (cell->box >= 0 && own.rect && !own.layerRoot && own.visible) {
+            holder = cell->box;
+            break;
+        }
+    }
+    if (holder < 0 || !tree.boxes[size_t(holder)].rect)
+        return;
+    std::vector<CollapsedBorders::Strip> strips = grid.borders->strips(columnX, rowY);
+    if (strips.empty())
+        return;
+    LaidOut::Box& own = tree.boxes[size_t(holder)];
+    if (own.look < 0) {
+        own.look = int(tree.looks.size());
+        tree.looks.emplace_back();
+    }
+    LaidOut::Look& look = tree.looks[size_t(own.look)];
+    const Rect origin = *own.rect;
+    for (const CollapsedBorders::Strip& strip : strips)
+        look.tableBorders.push_back({strip.rect.offsetBy(-origin.minX(), -origin.minY()), strip.color});
 }
 
 } // namespace WebKit::detail

@@ -89,6 +89,13 @@ struct LaidOut {
         Edges border;
         std::array<CoreGraphics::Color, 4> borderColor{}; // top, right, bottom, left
         Float radius = 0;
+        // A table's collapsed borders, painted over the backgrounds of its cells: they are held
+        // by its last cell, from that cell's border box's origin (so they move with the table).
+        struct Strip {
+            Rect rect;
+            CoreGraphics::Color color;
+        };
+        std::vector<Strip> tableBorders;
     };
     // A list item's bullet, drawn as a shape in its rectangle rather than as a glyph.
     enum class Bullet : unsigned char { None, Disc, Circle, Square };

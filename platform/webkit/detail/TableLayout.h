@@ -5,12 +5,14 @@
 // columns at their widest unless its width or its container says otherwise, the room left or
 // missing shared among the columns; each row as tall as its tallest cell, each cell as tall as
 // its rows with its content aligned by vertical-align (top, middle, bottom, baseline); cells
-// apart by border-spacing (none where borders collapse, where neighbouring cells share one
-// border); captions above. With `table-layout: fixed` and a width given, the columns take the
-// widths of the table's <col>s and of its first row's cells, the rest of the room shared evenly
-// among the others, and no cell is measured. Cells and rows written outside a table
-// (`display: table-cell` boxes in a block) make one table of their own. Every cell is laid out once; a table
-// of many cells costs its cells and no more, and the layout's time limit cuts it short like any content.
+// apart by border-spacing, or, where borders collapse, sharing the edges between them, each edge
+// the strongest of the borders the cells, rows, row groups, columns and the table put there
+// (CollapsedBorders); captions above. With `table-layout: fixed` and a width given, the columns
+// take the widths of the table's <col>s and of its first row's cells, the rest of the room shared
+// evenly among the others, and no cell is measured. Cells and rows written outside a table
+// (`display: table-cell` boxes in a block) make one table of their own. Every cell is laid out
+// once; a table of many cells costs its cells and no more, and the layout's time limit cuts it
+// short like any content.
 #pragma once
 
 #include "platform/webkit/detail/ContentWidth.h"
@@ -53,10 +55,20 @@ private:
     struct Grid;
     // Reads the rows and cells among the children from `from` to `to` of a table of `style` (with
     // their boxes under `box`, when laying out; none when measuring).
-    Grid readGrid(const LaidOutChildren& children, size_t from, size_t to, const BoxStyle& style, int box);
+    // `own`: the table is an element of its own, not one made for a run of parts.
+    Grid readGrid(const LaidOutChildren& children, size_t from, size_t to, const BoxStyle& style, int box,
+                  bool own);
     Float preferredWidth(const LaidOutChildren& children, size_t from, size_t to, const BoxStyle& style,
-                         Float available, int nesting);
-    void layoutGrid(Flow& flow, Grid& grid, int nesting, BlockFlow& blocks);
+                         Float available, int nesting, bool own);
+    // `own`: the border and padding the flow's content box was laid out inside (the table's own).
+    void layoutGrid(Flow& flow, Grid& grid, int nesting, BlockFlow& blocks, const Edges& own);
+    // Resolves the edges of a grid whose borders collapse (the table's own style, when it has
+    // one), and gives each cell half of its edges as its border.
+    void collapseBorders(Grid& grid, const BoxStyle* table);
+    // A box whose border (as its content is placed in it) is painted by its table, not by itself.
+    void setUnpaintedBorder(int box, const Edges& border);
+    void placeCollapsedBorders(const Grid& grid, const std::vector<Float>& columnX,
+                               const std::vector<Float>& rowY);
     // Gives the styles the grid's parts took back to the context's pool.
     void giveBack(Grid& grid);
     Float layoutCaptions(const Flow& flow, Grid& grid, int nesting, BlockFlow& blocks);

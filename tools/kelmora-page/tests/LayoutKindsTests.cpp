@@ -93,6 +93,23 @@ const std::vector<LayoutPage>& layoutPages()
           {"collapsed", 0, 122, 100, 30},
           {"k1", 0, 122, 50, 30},
           {"k2", 50, 122, 50, 30}}},
+        // Collapsed borders: neighbouring cells share one edge, the table's border is half its
+        // outer edges (the widest along each side) and its padding is dropped; a cell's border is
+        // half its own edges; a row, a row group and a column put their borders on the edges they
+        // lie on; a hidden border hides its edges; a wider cell border on a spanning row; cells
+        // outside a table collapse too, inside their block's border.
+        {"CollapsedBorders",
+         "layout/box-collapsed.html",
+         {{"outer", 0, 0, 110, 50},     {"o1", 2, 2, 53, 23},          {"o2", 55, 2, 53, 23},
+          {"o3", 2, 25, 53, 23},        {"o4", 55, 25, 53, 23},        {"widest", 0, 50, 123, 49},
+          {"w1", 4.5, 51.5, 56, 23},    {"w1in", 6, 61, 53, 4},        {"between", 60.5, 51.5, 57, 23},
+          {"fat", 4.5, 74.5, 56, 23},   {"fatin", 9, 84, 50, 4},       {"w4", 60.5, 74.5, 57, 23},
+          {"w4in", 62, 84, 54, 4},      {"parts", 0, 99, 131, 75},     {"group", 2.5, 102.5, 125, 34},
+          {"row", 2.5, 102.5, 125, 34}, {"p1", 2.5, 102.5, 62, 34},    {"p2", 64.5, 102.5, 63, 34},
+          {"p3", 2.5, 136.5, 62, 34},   {"p4", 64.5, 136.5, 63, 34},   {"hidden", 0, 174, 100, 20},
+          {"h1", 0, 174, 50, 20},       {"cut", 50, 174, 50, 20},      {"spans", 0, 194, 109, 54},
+          {"s1", 1.5, 198, 53, 25.5},   {"tall", 54.5, 198, 53, 25.5}, {"s3", 1.5, 223.5, 106, 23},
+          {"run", 0, 248, 320, 28},     {"r1", 7, 255, 44, 14},        {"r2", 51, 255, 44, 14}}},
         // Relative offsets move a float (and the absolute box it holds), a flex item and a cell
         // while what is around them stays where they were placed; table-layout: fixed takes its
         // columns' widths from the first row (content and later rows aside) and from <col>s (a
@@ -144,7 +161,17 @@ TEST(LayoutKinds, APageOfThemAllLooksAsChromiumDrawsIt)
 // wrapping column of menu entries spaced evenly across, painted as Chromium paints them.
 TEST(LayoutKinds, WrappedFlexLinesLookAsChromiumDrawsThem)
 {
-    EXPECT_TRUE(PageTesting::snapshotMatchesChromium("layout/flex-lines", {"--width", "320", "--height", "480"}));
+    EXPECT_TRUE(
+        PageTesting::snapshotMatchesChromium("layout/flex-lines", {"--width", "320", "--height", "480"}));
+}
+
+// An episode table whose header row, highlighted column and outer border win their edges over
+// the cells', and a grid of wide borders where a thinner cell loses, a hidden edge is cut and
+// cells span rows and columns, painted as Chromium paints them (a double border drawn solid).
+TEST(LayoutKinds, CollapsedTableBordersLookAsChromiumDrawsThem)
+{
+    EXPECT_TRUE(PageTesting::snapshotMatchesChromium("layout/collapsed-borders",
+                                                     {"--width", "320", "--height", "480"}));
 }
 
 } // namespace
