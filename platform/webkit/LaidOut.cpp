@@ -53,6 +53,8 @@ size_t LaidOut::memoryBytes() const
             total += run.text.capacity() + 1;
     for (const auto& transformed : transforms)
         total += bytes(transformed.list);
+    for (const auto& look : looks) // a collapsed table's edges: up to two a cell's corner
+        total += bytes(look.tableBorders);
     return total;
 }
 

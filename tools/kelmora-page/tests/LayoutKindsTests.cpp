@@ -1,9 +1,9 @@
-// Floats and clear, tables (and cells outside a table), flexible boxes (flex, -webkit-flex and
-// the older -webkit-box), ::before and ::after, calc() and the viewport's units, laid out by
-// kelmora-page and compared with headless Chromium: each page's boxes in a table written from
-// scripts/chromium-boxes at 320 x 480 (no box depends on text metrics), and one page of them all
-// with text compared pixel by pixel with Chromium's picture (pages/layout/*.chromium.png, written
-// by scripts/chromium-pixels PAGE OUT 320 480).
+// Floats and clear, tables (and cells outside a table; borders separate and collapsed), flexible
+// boxes (flex, -webkit-flex and the older -webkit-box; wrapped lines aligned by align-content), ::before and
+// ::after, calc() and the viewport's units, laid out by kelmora-page and compared with headless Chromium:
+// each page's boxes in a table written from scripts/chromium-boxes at 320 x 480 (no box depends on text
+// metrics), and pages with text compared pixel by pixel with Chromium's pictures
+// (pages/layout/*.chromium.png, written by scripts/chromium-pixels PAGE OUT 320 480).
 #include "PageBoxes.h"
 #include "PagePixels.h"
 
@@ -147,31 +147,34 @@ TEST_P(LayoutKindsTest, BoxesAreChromiums)
 INSTANTIATE_TEST_SUITE_P(Pages, LayoutKindsTest, testing::ValuesIn(layoutPages()),
                          [](const auto& info) { return info.param.name; });
 
-// Floats with text wrapping beside them, a flexible box centring a label after its ::before, a
-// table of text cells, a -webkit-box row, a calc() box, tags whose ::after shows an attribute and
-// whose ::before a picture, a fixed table and a relatively offset float, painted as Chromium paints
-// them.
-TEST(LayoutKinds, APageOfThemAllLooksAsChromiumDrawsIt)
+// Pages painted as Chromium paints them, at 320 x 480.
+struct PixelPage {
+    const char* name;
+    const char* page;
+};
+
+class LayoutPixelsTest : public testing::TestWithParam<PixelPage> {};
+
+TEST_P(LayoutPixelsTest, LooksAsChromiumDrawsIt)
 {
-    EXPECT_TRUE(
-        PageTesting::snapshotMatchesChromium("layout/layout-pixels", {"--width", "320", "--height", "480"}));
+    EXPECT_TRUE(PageTesting::snapshotMatchesChromium(GetParam().page, {"--width", "320", "--height", "480"}));
 }
 
-// A cloud of genre chips centred in its box, a shelf of tiles whose rows are spaced apart and a
-// wrapping column of menu entries spaced evenly across, painted as Chromium paints them.
-TEST(LayoutKinds, WrappedFlexLinesLookAsChromiumDrawsThem)
-{
-    EXPECT_TRUE(
-        PageTesting::snapshotMatchesChromium("layout/flex-lines", {"--width", "320", "--height", "480"}));
-}
-
-// An episode table whose header row, highlighted column and outer border win their edges over
-// the cells', and a grid of wide borders where a thinner cell loses, a hidden edge is cut and
-// cells span rows and columns, painted as Chromium paints them (a double border drawn solid).
-TEST(LayoutKinds, CollapsedTableBordersLookAsChromiumDrawsThem)
-{
-    EXPECT_TRUE(PageTesting::snapshotMatchesChromium("layout/collapsed-borders",
-                                                     {"--width", "320", "--height", "480"}));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Pages, LayoutPixelsTest,
+    testing::Values(
+        // Floats with text wrapping beside them, a flexible box centring a label after its
+        // ::before, a table of text cells, a -webkit-box row, a calc() box, tags whose ::after
+        // shows an attribute and whose ::before a picture, a fixed table and a relatively offset
+        // float.
+        PixelPage{"AllKinds", "layout/layout-pixels"},
+        // A cloud of genre chips centred in its box, a shelf of tiles whose rows are spaced apart
+        // and a wrapping column of menu entries spaced evenly across.
+        PixelPage{"WrappedFlexLines", "layout/flex-lines"},
+        // An episode table whose header row, highlighted column and outer border win their edges
+        // over the cells', and a grid of wide borders where a thinner cell loses, a hidden edge
+        // is cut and cells span rows and columns (a double border drawn solid).
+        PixelPage{"CollapsedTableBorders", "layout/collapsed-borders"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
