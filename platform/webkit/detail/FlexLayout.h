@@ -6,10 +6,10 @@
 // shrink factor weighed by its basis, within its min and max sizes (an auto min-width is its
 // content's narrowest); lines are as tall as their tallest item, items are placed along the line
 // by justify-content (auto margins first) and across it by align-items or align-self (stretch,
-// start, end, center, baseline); the lines of a wrapping box share its cross size by align-content
-// (stretch, start, end, center, space-between, space-around, space-evenly). Every item is laid out once, as a
-// box of its own; a run of text among the items is an item of its own. Absolute children are placed as in any
-// block.
+// start, end, center, baseline); the lines of a wrapping box share its cross size by
+// align-content (stretch, start, end, center, space-between, space-around, space-evenly). Every
+// item is laid out once, as a box of its own; a run of text among the items is an item of its
+// own. Absolute children are placed as in any block.
 #pragma once
 
 #include "platform/webkit/detail/ContentWidth.h"
