@@ -25,9 +25,10 @@ Rect snapped(CoreGraphics::Float x0, CoreGraphics::Float y0, CoreGraphics::Float
 
 } // namespace
 
-bool CollapsedBorders::fits(int rows, int columns)
+bool CollapsedBorders::fits(int rows, int columns, size_t cells)
 {
-    return rows > 0 && columns > 0 && (size_t(rows) + 1) * (size_t(columns) + 1) < kMaximumEdges;
+    return rows > 0 && columns > 0 &&
+           (size_t(rows) + 1) * (size_t(columns) + 1) <= std::max(kMaximumEdges, 4 * cells);
 }
 
 CollapsedBorders::CollapsedBorders(int rows, int columns)

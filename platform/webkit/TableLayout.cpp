@@ -229,7 +229,7 @@ void TableLayout::collapseBorders(Grid& grid, const BoxStyle* table)
 {
     using Origin = CollapsedBorders::Origin;
     const int rows = int(grid.rows.size()), columns = grid.columnCount;
-    if (!CollapsedBorders::fits(rows, columns))
+    if (!CollapsedBorders::fits(rows, columns, grid.cells.size()))
         return;
     CollapsedBorders& borders = grid.borders.emplace(rows, columns);
     if (table)

@@ -36,10 +36,11 @@ public:
         CoreGraphics::Color color;
     };
 
-    // A grid this large or larger is not resolved edge by edge (its cells keep their own borders):
-    // a page's spans can make a grid of few cells and very many edges.
+    // A grid of more edges than this and than four for each of its `cells` is not resolved edge
+    // by edge (its cells keep their own borders): a page's spans can make a grid of few cells and
+    // very many edges, while a grid its cells fill costs about two edges a cell.
     static constexpr size_t kMaximumEdges = 200'000;
-    static bool fits(int rows, int columns);
+    static bool fits(int rows, int columns, size_t cells);
 
     CollapsedBorders(int rows, int columns);
 

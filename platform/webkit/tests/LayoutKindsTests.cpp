@@ -103,6 +103,25 @@ TEST(LayoutKinds, ATableOfTenThousandCellsIsLaidOutOnceAndCutAtTheBound)
     EXPECT_FALSE(cut.isComplete());
 }
 
+// A table whose borders collapse and whose two thousand cells each span a thousand columns: its
+// grid would have four million edges, so its cells keep their own borders (the last 10 px high
+// and 1 px of border above and below), in bounded memory.
+TEST(LayoutKinds, ACollapsedTableOfFewCellsAndMillionsOfEdgesKeepsItsCellsBorders)
+{
+    std::string html = "<body style='margin:0'><table style='border-collapse:collapse'>";
+    for (int r = 0; r < 2000; ++r)
+        html += "<tr><td colspan=1000 style='height:10px;padding:0;border:1px solid red'" +
+                (r == 1999 ? std::string(" id=last") : std::string()) + "></td></tr>";
+    auto document = page(html + "</table></body>");
+    Testing::MemoryPeak peak;
+    Layout layout(*document, {320, 480}, {}, std::chrono::seconds(120));
+    if (peak.available()) {
+        EXPECT_LT(peak.growthMb(), 100 + Testing::MemoryPeak::allocatorAllowanceMb());
+    }
+    EXPECT_TRUE(layout.isComplete());
+    EXPECT_EQ(frame(layout, *document, "last").height(), 12);
+}
+
 // Flexible boxes and tables nested hundreds deep (as only script nests them: markup is cut at
 // the parser's nesting bound), and ten thousand floats: each laid out whole in bounded memory
 // (deeper than the layout nests, boxes flow inline, and the innermost still gets its box), and
