@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 using namespace WebKit;
 using detail::CollapsedBorders;
@@ -20,13 +21,17 @@ CollapsedBorders::Sides sidesOf(const std::string& declarations, Origin origin)
     return CollapsedBorders::sidesOf(resolver.resolve(*document->elementById("x")), origin);
 }
 
-// The strip painted last over the point (x, 25) of a grid of one row, 50 high, and two columns
-// 50 wide: what shows there.
-std::optional<CollapsedBorders::Strip> shownAt(const CollapsedBorders& borders, CoreGraphics::Float x)
+// The strip painted last over a point of a grid of columns and rows 50 pixels apart: what shows
+// there.
+std::optional<CollapsedBorders::Strip> shownAt(const CollapsedBorders& borders, int rows,
+                                               CoreGraphics::Point point)
 {
+    std::vector<CoreGraphics::Float> rowY;
+    for (int line = 0; line <= rows; ++line)
+        rowY.push_back(50 * line);
     std::optional<CollapsedBorders::Strip> shown;
-    for (const auto& strip : borders.strips({0, 50, 100}, {0, 50}))
-        if (strip.rect.contains(CoreGraphics::Point{x, 25}))
+    for (const auto& strip : borders.strips({0, 50, 100}, rowY))
+        if (strip.rect.contains(point))
             shown = strip;
     return shown;
 }
@@ -66,7 +71,7 @@ TEST(CollapsedBorders, AnEdgeTakesTheStrongerBorder)
         borders.offerBox(sidesOf(c.table, Origin::Table), 0, 1, 0, 2);
         borders.offerBox(sidesOf(c.left, Origin::Cell), 0, 1, 0, 1);
         borders.offerBox(sidesOf(c.right, Origin::Cell), 0, 1, 1, 2);
-        auto shown = shownAt(borders, c.x);
+        auto shown = shownAt(borders, 1, {c.x, 25});
         ASSERT_EQ(shown.has_value(), c.shown.has_value()) << c.what;
         if (!shown)
             continue;
@@ -85,10 +90,7 @@ TEST(CollapsedBorders, TheStrongerEdgeCoversTheJoint)
         for (int column = 0; column < 2; ++column)
             borders.offerBox(sidesOf("border: 2px solid blue", Origin::Cell), row, row + 1, column,
                              column + 1);
-    std::optional<CollapsedBorders::Strip> shown;
-    for (const auto& strip : borders.strips({0, 50, 100}, {0, 50, 100}))
-        if (strip.rect.contains(CoreGraphics::Point{50, 50}))
-            shown = strip;
+    auto shown = shownAt(borders, 2, {50, 50});
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->color, (CoreGraphics::Color{1, 0, 0, 1}));
     EXPECT_EQ(borders.edgesOf(0, 1, 0, 1).bottom, 3);
