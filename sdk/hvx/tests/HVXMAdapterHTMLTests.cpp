@@ -7,12 +7,15 @@
 #include "sdk/hvx/mediation/detail/HVXMAdapterHTML.h"
 #include "sdk/hvx/support/HVXMacros.h"
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/network/URLRequest.h"
 #include "platform/uikit/Color.h"
 #include "platform/webview/WebView.h"
 #include "testing/ManualClock.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 using namespace Foundation;
 using namespace MediationFixtures;
