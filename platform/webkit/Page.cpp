@@ -124,7 +124,9 @@ public:
                          [this](std::function<void()> work) { post(std::move(work)); },
                          [this](std::string_view source) { return resolve(source); },
                          [this](Element& picture, bool loaded) {
-                             m_bindings->fire(&picture, loaded ? "load" : "error", false, false);
+                             const char* type = loaded ? "load" : "error";
+                             if (m_bindings->mayBeHeard(picture, type))
+                                 m_bindings->fire(&picture, type, false, false);
                          },
                          [this](Node& picture, bool hold) { m_bindings->holdWhileLoading(picture, hold); },
                          [this] {
