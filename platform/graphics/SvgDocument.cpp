@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 #include <cairo.h>
@@ -80,6 +81,7 @@ std::optional<double> pixelsOf(const RsvgLength& length)
 
 struct SvgDocument::Parsed : Handle {
     using Handle::Handle;
+    std::mutex drawing; // held by the drawing that uses it
 };
 
 namespace {
@@ -196,68 +198,106 @@ SvgDocument::PixelSize SvgDocument::drawnSize(int width, int height)
     return Image::fittedWithinLimit(width, height);
 }
 
-void SvgDocument::draw(int width, int height, double scale, const std::shared_ptr<SvgQueue::Line>& line,
-                       std::function<void(Drawn)> done) const
+// What a drawing made, on the thread that drew.
+struct SvgDocument::Made {
+    std::vector<uint32_t> pixels;
+    std::string error;
+    std::shared_ptr<Parsed> parsed;
+};
+
+// Draws the document into `made` from its tree, or from its text read again when it keeps none
+// or another drawing uses it (a canvas's, while a paint's is under way: a handle is drawn by one
+// thread at a time).
+void SvgDocument::drawInto(Made& made, const std::shared_ptr<const std::string>& text,
+                           std::shared_ptr<Parsed> parsed, PixelSize size, double boxWidth, double boxHeight)
 {
-    const PixelSize size = drawnSize(width, height);
+    std::unique_lock<std::mutex> drawing;
+    if (parsed) {
+        drawing = std::unique_lock(parsed->drawing, std::try_to_lock);
+        if (!drawing.owns_lock()) {
+            drawing = {};
+            parsed.reset();
+        }
+    }
+    auto svg = parsed ? parsed : std::make_shared<Parsed>(*text);
+    if (!svg->handle) {
+        made.error = svg->error;
+        return;
+    }
+    std::vector<uint32_t> pixels(size_t(size.width) * size_t(size.height), 0);
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
+                                            CAIRO_FORMAT_ARGB32, size.width, size.height, size.width * 4);
+    cairo_t* cairo = cairo_create(surface);
+    cairo_scale(cairo, size.width / boxWidth, size.height / boxHeight);
+    RsvgRectangle viewport{0, 0, boxWidth, boxHeight};
+    GError* failure = nullptr;
+    const bool rendered = rsvg_handle_render_document(svg->handle, cairo, &viewport, &failure);
+    cairo_destroy(cairo);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    if (failure) {
+        made.error = failure->message ? failure->message : "";
+        g_error_free(failure);
+    }
+    if (rendered)
+        made.pixels = std::move(pixels);
+    else if (made.error.empty())
+        made.error = "librsvg could not draw it";
+    made.parsed = std::move(svg);
+}
+
+SvgDocument::Drawn SvgDocument::drawnOf(Made& made, PixelSize size, const std::string& refusal)
+{
+    Drawn drawn;
+    // Work given up may still be running: what it makes is never read.
+    if (!refusal.empty()) {
+        drawn.refusal = refusal;
+        return drawn;
+    }
+    drawn.parsed = std::move(made.parsed);
+    if (made.pixels.empty()) {
+        drawn.refusal = "it cannot be drawn (" + oneLine(made.error) + ")";
+    } else {
+        drawn.image = Image::fromPixels(size.width, size.height, std::move(made.pixels), true);
+        if (!drawn.image)
+            drawn.refusal = "its pixels are beyond the limits of a picture";
+    }
+    return drawn;
+}
+
+SvgDocument::Box SvgDocument::boxOf(int width, int height, double scale)
+{
     if (!(scale > 0))
         scale = 1;
     // The box in CSS pixels, and how many of the pixels made go to one of them.
-    const double boxWidth = std::max(1, width) / scale, boxHeight = std::max(1, height) / scale;
-    struct Made {
-        std::vector<uint32_t> pixels;
-        std::string error;
-        std::shared_ptr<Parsed> parsed;
-    };
+    return {drawnSize(width, height), std::max(1, width) / scale, std::max(1, height) / scale};
+}
+
+void SvgDocument::draw(int width, int height, double scale, const std::shared_ptr<SvgQueue::Line>& line,
+                       std::function<void(Drawn)> done) const
+{
+    const Box box = boxOf(width, height, scale);
     auto made = std::make_shared<Made>();
     SvgQueue::post(
         line,
-        [text = m_bytes, parsed = m_parsed, made, size, boxWidth, boxHeight] {
-            auto svg = parsed ? parsed : std::make_shared<Parsed>(*text);
-            if (!svg->handle) {
-                made->error = svg->error;
-                return;
-            }
-            std::vector<uint32_t> pixels(size_t(size.width) * size_t(size.height), 0);
-            cairo_surface_t* surface = cairo_image_surface_create_for_data(
-                reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32, size.width, size.height,
-                size.width * 4);
-            cairo_t* cairo = cairo_create(surface);
-            cairo_scale(cairo, size.width / boxWidth, size.height / boxHeight);
-            RsvgRectangle viewport{0, 0, boxWidth, boxHeight};
-            GError* failure = nullptr;
-            const bool rendered = rsvg_handle_render_document(svg->handle, cairo, &viewport, &failure);
-            cairo_destroy(cairo);
-            cairo_surface_flush(surface);
-            cairo_surface_destroy(surface);
-            if (failure) {
-                made->error = failure->message ? failure->message : "";
-                g_error_free(failure);
-            }
-            if (rendered)
-                made->pixels = std::move(pixels);
-            else if (made->error.empty())
-                made->error = "librsvg could not draw it";
-            made->parsed = std::move(svg);
+        [text = m_bytes, parsed = m_parsed, made, box] {
+            drawInto(*made, text, parsed, box.size, box.width, box.height);
         },
-        [made, size, done = std::move(done)](const std::string& refusal) {
-            Drawn drawn;
-            // Work given up may still be running: what it makes is never read.
-            if (!refusal.empty()) {
-                drawn.refusal = refusal;
-                done(std::move(drawn));
-                return;
-            }
-            drawn.parsed = std::move(made->parsed);
-            if (made->pixels.empty()) {
-                drawn.refusal = "it cannot be drawn (" + oneLine(made->error) + ")";
-            } else {
-                drawn.image = Image::fromPixels(size.width, size.height, std::move(made->pixels), true);
-                if (!drawn.image)
-                    drawn.refusal = "its pixels are beyond the limits of a picture";
-            }
-            done(std::move(drawn));
+        [made, size = box.size, done = std::move(done)](const std::string& refusal) {
+            done(drawnOf(*made, size, refusal));
         });
+}
+
+SvgDocument::Drawn SvgDocument::drawNow(int width, int height, double scale,
+                                        const std::shared_ptr<SvgQueue::Line>& line) const
+{
+    const Box box = boxOf(width, height, scale);
+    auto made = std::make_shared<Made>();
+    const std::string refusal = SvgQueue::runNow(line, [text = m_bytes, parsed = m_parsed, made, box] {
+        drawInto(*made, text, parsed, box.size, box.width, box.height);
+    });
+    return drawnOf(*made, box.size, refusal);
 }
 
 } // namespace CoreGraphics

@@ -80,12 +80,29 @@ public:
     // The whole document fitted into `width` x `height` pixels (drawnSize), `scale` pixels to a
     // CSS pixel (a document without viewBox or size draws in CSS pixels from the top left), drawn
     // on `line` from the tree it keeps (or the text read again): `done` gets the pixels, or why
-    // there are none, on the main thread. One drawing of a document at a time.
+    // there are none, on the main thread. One drawing of a document at a time (and drawNow beside it).
     void draw(int width, int height, double scale, const std::shared_ptr<SvgQueue::Line>& line,
               std::function<void(Drawn)> done) const;
+    // The same drawing for a caller on the main thread that cannot go on without it (a canvas's
+    // script reads the pixels back at once): taken on `line` before any work that waits, while the
+    // caller waits, SvgQueue::WaitLimit at most (SvgQueue::runNow). It may be asked while a drawing
+    // under way uses the kept tree: it then reads the text again.
+    Drawn drawNow(int width, int height, double scale, const std::shared_ptr<SvgQueue::Line>& line) const;
     void keepParsed(std::shared_ptr<Parsed> parsed) { m_parsed = std::move(parsed); }
 
 private:
+    struct Made;
+    // The pixels made for a box, and the box in CSS pixels they show.
+    struct Box {
+        PixelSize size;
+        double width;
+        double height;
+    };
+    static Box boxOf(int width, int height, double scale);
+    static void drawInto(Made& made, const std::shared_ptr<const std::string>& text,
+                         std::shared_ptr<Parsed> parsed, PixelSize size, double boxWidth, double boxHeight);
+    static Drawn drawnOf(Made& made, PixelSize size, const std::string& refusal);
+
     explicit SvgDocument(std::shared_ptr<const std::string> bytes) : m_bytes(std::move(bytes)) {}
     // The document read, sized by what it declares, or refused for its size.
     static Read sized(std::shared_ptr<const std::string> text, std::shared_ptr<Parsed> parsed,

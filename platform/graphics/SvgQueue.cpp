@@ -26,6 +26,9 @@ struct Job {
     std::weak_ptr<SvgQueue::Line> line;
     std::function<void()> work;
     Done done;
+    // A caller waits for it (runNow): it is taken before the lines' work, and told on the thread
+    // that ends it, not on the main queue the caller holds.
+    bool waitedFor = false;
 };
 
 struct LineState {
@@ -41,6 +44,7 @@ struct Worker {
     bool abandoned = false;
     unsigned long long line = 0;
     Done done;
+    bool waitedFor = false;
     std::weak_ptr<SvgQueue::Line> owner;
     Clock::time_point began;
     Clock::time_point runningBegan; // on its running clock
@@ -91,6 +95,17 @@ void tell(std::weak_ptr<SvgQueue::Line> line, Done done, std::string refusal)
         Dispatch::Queue::main().async(tellWaiting);
 }
 
+// Tells a job's caller how it ended: one that waits for it at once, the others on the main queue.
+void finish(std::weak_ptr<SvgQueue::Line> line, Done done, std::string refusal, bool waitedFor)
+{
+    if (waitedFor) {
+        if (done)
+            done(refusal);
+        return;
+    }
+    tell(std::move(line), std::move(done), std::move(refusal));
+}
+
 std::string limitText(const char* what, std::chrono::milliseconds limit)
 {
     char text[96];
@@ -111,16 +126,26 @@ public:
     void close(unsigned long long id, bool forget)
     {
         std::deque<Job> dropped;
+        std::vector<Job> waitedFor;
         {
             std::lock_guard lock(m_mutex);
             auto it = m_lines.find(id);
             if (it == m_lines.end())
                 return;
             dropped.swap(it->second.waiting);
+            for (auto urgent = m_urgent.begin(); urgent != m_urgent.end();)
+                if (urgent->first == id) {
+                    waitedFor.push_back(std::move(urgent->second));
+                    urgent = m_urgent.erase(urgent);
+                } else {
+                    ++urgent;
+                }
             if (forget)
                 m_lines.erase(it);
         }
-        // What the dropped work holds goes here, outside the lock.
+        // What the dropped work holds goes here, outside the lock; a caller waiting is told at once.
+        for (auto& job : waitedFor)
+            finish(std::move(job.line), std::move(job.done), "its page's pictures were dropped", true);
     }
 
     void post(unsigned long long id, Job job)
@@ -130,23 +155,35 @@ public:
         if (it == m_lines.end())
             return;
         LineState& line = it->second;
-        // A line that had nothing waiting takes its turn from now on, not from when it last had one.
-        if (line.waiting.empty())
-            line.used = std::max(line.used, m_turn);
-        line.waiting.push_back(std::move(job));
+        const bool waitedFor = job.waitedFor;
+        if (waitedFor) {
+            m_urgent.emplace_back(id, std::move(job));
+        } else {
+            // A line that had nothing waiting takes its turn from now on, not from when it last had one.
+            if (line.waiting.empty())
+                line.used = std::max(line.used, m_turn);
+            line.waiting.push_back(std::move(job));
+        }
         if (!m_watching) {
             m_watching = true;
             if (!start([this] { watch(); })) {
                 m_watching = false;
-                Job refused = std::move(line.waiting.back());
-                line.waiting.pop_back();
+                Job refused;
+                if (waitedFor) {
+                    refused = std::move(m_urgent.back().second);
+                    m_urgent.pop_back();
+                } else {
+                    refused = std::move(line.waiting.back());
+                    line.waiting.pop_back();
+                }
                 lock.unlock();
-                tell(std::move(refused.line), std::move(refused.done),
-                     "no thread could be started to draw it");
+                finish(std::move(refused.line), std::move(refused.done),
+                       "no thread could be started to draw it", waitedFor);
                 return;
             }
         }
-        if (m_idle == 0 && m_workers < SvgQueue::Threads)
+        // A caller waits for this one: a thread more takes it at once when none is free.
+        if (m_idle == 0 && m_workers < (waitedFor ? SvgQueue::MaximumThreads : SvgQueue::Threads))
             startWorker();
         m_work.notify_one();
     }
@@ -171,6 +208,8 @@ private:
         }
     }
 
+    bool workWaits() { return !m_urgent.empty() || next() != m_lines.end(); }
+
     // The line whose turn it is: of those with work waiting, the one whose work took least.
     std::map<unsigned long long, LineState>::iterator next()
     {
@@ -189,7 +228,7 @@ private:
         for (;;) {
             ++m_idle;
             // A thread started while work ran long leaves again once nothing waits.
-            while (next() == m_lines.end()) {
+            while (!workWaits()) {
                 if (m_workers > SvgQueue::Threads) {
                     --m_idle;
                     retire(self);
@@ -198,15 +237,32 @@ private:
                 m_work.wait(lock);
             }
             --m_idle;
-            auto it = next();
+            Job job;
+            std::map<unsigned long long, LineState>::iterator it;
+            if (!m_urgent.empty()) {
+                // Work a caller waits for is taken first; the lines' turns go on after it.
+                it = m_lines.find(m_urgent.front().first);
+                job = std::move(m_urgent.front().second);
+                m_urgent.pop_front();
+            } else {
+                it = next();
+                job = std::move(it->second.waiting.front());
+                it->second.waiting.pop_front();
+                m_turn = it->second.used;
+            }
+            if (it == m_lines.end()) {
+                // Its line was closed as it was taken.
+                lock.unlock();
+                finish(std::move(job.line), std::move(job.done), "its page's pictures were dropped", true);
+                job = {};
+                lock.lock();
+                continue;
+            }
             LineState& line = it->second;
-            Job job = std::move(line.waiting.front());
-            line.waiting.pop_front();
-            m_turn = line.used;
             if (line.runaways >= SvgQueue::MaximumRunaways) {
                 lock.unlock();
-                tell(std::move(job.line), std::move(job.done),
-                     "SVG pictures of its page that took too long are still being drawn");
+                finish(std::move(job.line), std::move(job.done),
+                       "SVG pictures of its page that took too long are still being drawn", job.waitedFor);
                 job = {};
                 lock.lock();
                 continue;
@@ -216,6 +272,7 @@ private:
             self->abandoned = false;
             self->line = it->first;
             self->done = std::move(job.done);
+            self->waitedFor = job.waitedFor;
             self->owner = job.line;
             self->began = Clock::now();
             self->runningBegan = Foundation::runningNow();
@@ -247,7 +304,7 @@ private:
             auto told = std::move(self->owner);
             self->done = nullptr;
             lock.unlock();
-            tell(std::move(told), std::move(done), {});
+            finish(std::move(told), std::move(done), {}, self->waitedFor);
             lock.lock();
         }
     }
@@ -293,7 +350,7 @@ private:
                 if (m_runaways < SvgQueue::MaximumRunawaysInAll)
                     startWorker();
             }
-            if (allLong && m_idle == 0 && m_workers < SvgQueue::MaximumThreads && next() != m_lines.end())
+            if (allLong && m_idle == 0 && m_workers < SvgQueue::MaximumThreads && workWaits())
                 startWorker();
         }
     }
@@ -306,9 +363,10 @@ private:
             ++line->second.runaways;
             --line->second.running;
         }
-        tell(std::move(worker.owner), std::move(worker.done),
-             tooLong ? limitText("reading or drawing it takes longer than %lld ms", SvgQueue::TimeLimit)
-                     : limitText("reading or drawing it did not end within %lld ms", SvgQueue::WaitLimit));
+        finish(std::move(worker.owner), std::move(worker.done),
+               tooLong ? limitText("reading or drawing it takes longer than %lld ms", SvgQueue::TimeLimit)
+                       : limitText("reading or drawing it did not end within %lld ms", SvgQueue::WaitLimit),
+               worker.waitedFor);
         worker.done = nullptr;
     }
 
@@ -316,7 +374,8 @@ private:
     std::condition_variable m_work;
     std::condition_variable m_watch;
     std::map<unsigned long long, LineState> m_lines;
-    std::vector<std::shared_ptr<Worker>> m_running; // the threads taking work (not the runaways)
+    std::deque<std::pair<unsigned long long, Job>> m_urgent; // work callers wait for, by line
+    std::vector<std::shared_ptr<Worker>> m_running;          // the threads taking work (not the runaways)
     int m_workers = 0;
     int m_idle = 0;
     int m_runaways = 0;
@@ -363,6 +422,40 @@ void SvgQueue::post(const std::shared_ptr<Line>& line, std::function<void()> wor
     if (!line || line->isClosed())
         return;
     queue().post(line->id(), Job{line, std::move(work), std::move(done)});
+}
+
+std::string SvgQueue::runNow(const std::shared_ptr<Line>& line, std::function<void()> work)
+{
+    if (!line || line->isClosed())
+        return "its page's pictures were dropped";
+    struct Waiting {
+        std::mutex mutex;
+        std::condition_variable told;
+        bool done = false;
+        std::string refusal;
+        std::atomic<bool> gaveUp{false};
+    };
+    auto waiting = std::make_shared<Waiting>();
+    Job job;
+    job.line = line;
+    job.work = [waiting, work = std::move(work)] {
+        if (!waiting->gaveUp)
+            work();
+    };
+    job.done = [waiting](const std::string& refusal) {
+        std::lock_guard lock(waiting->mutex);
+        waiting->done = true;
+        waiting->refusal = refusal;
+        waiting->told.notify_all();
+    };
+    job.waitedFor = true;
+    queue().post(line->id(), std::move(job));
+    std::unique_lock lock(waiting->mutex);
+    if (!waiting->told.wait_for(lock, WaitLimit, [&] { return waiting->done; })) {
+        waiting->gaveUp = true;
+        return limitText("reading or drawing it did not end within %lld ms", WaitLimit);
+    }
+    return waiting->refusal;
 }
 
 } // namespace CoreGraphics

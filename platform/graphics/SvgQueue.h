@@ -20,6 +20,10 @@
 //     CoreGraphics::SvgQueue::post(line, [made] { made->pixels = draw(); },
 //                                  [made](const std::string& refusal) { ... }); // on the main thread
 //
+// A caller that cannot go on without the work (a canvas drawing an SVG picture, whose script reads
+// its pixels back at once) runs it with runNow instead: it is taken before any work that waits, and
+// the caller waits for it on its own thread within the same limits, never longer than WaitLimit.
+//
 // post and the lines' close may be called from any thread; what is done is told on the main queue.
 #pragma once
 
@@ -80,6 +84,11 @@ public:
     // the line was closed first. Nothing happens for a closed line.
     static void post(const std::shared_ptr<Line>& line, std::function<void()> work,
                      std::function<void(const std::string& refusal)> done);
+    // Runs `work` on one of the threads before any work that waits, counted in `line`'s turns, and
+    // waits for it, WaitLimit at most: the refusal, empty when it ran. When the wait ends first,
+    // `work` that has not begun never runs, and what work under way makes is never read (it must
+    // write only into what it holds itself). A closed line runs nothing.
+    static std::string runNow(const std::shared_ptr<Line>& line, std::function<void()> work);
 };
 
 } // namespace CoreGraphics

@@ -217,7 +217,7 @@ void ScriptBindings::defineEventTarget()
         [this](duk_context* c) {
             if (!duk_is_callable(c, 1) && !duk_is_object(c, 1))
                 return duk_ret_t(0);
-            duk_to_string(c, 0);
+            heardOf(duk_to_string(c, 0));
             bool capture = captureOption(c, 2);
             pushThisTarget(c);
             duk_idx_t target = duk_get_top_index(c);
@@ -280,6 +280,17 @@ void ScriptBindings::defineEventTarget()
             return duk_ret_t(1);
         },
         1);
+}
+
+bool ScriptBindings::mayBeHeard(const Node& target, std::string_view type) const
+{
+    if (m_heardTypes.find(std::string(type)) != m_heardTypes.end())
+        return true;
+    const std::string attribute = "on" + std::string(type);
+    for (const Node* node = &target; node; node = node->parent())
+        if (node->isElement() && static_cast<const Element*>(node)->attributeValue(attribute))
+            return true;
+    return false;
 }
 
 bool ScriptBindings::fire(Node* target, std::string_view type, bool bubbles, bool cancelable,

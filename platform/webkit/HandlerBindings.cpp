@@ -130,6 +130,7 @@ duk_ret_t HandlerBindings::set(duk_context* c)
     }
     // Anything but a function or an object takes the handler away.
     if (duk_is_object(c, 0)) {
+        m_bindings.heardOf(std::string_view(name).substr(2)); // "onload" gives "load"
         duk_dup(c, 0);
         duk_put_prop_string(c, -2, name.c_str());
         if (Node* node = m_bindings.nodeAt(target))

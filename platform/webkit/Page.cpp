@@ -124,7 +124,9 @@ public:
                          [this](std::function<void()> work) { post(std::move(work)); },
                          [this](std::string_view source) { return resolve(source); },
                          [this](Element& picture, bool loaded) {
-                             m_bindings->fire(&picture, loaded ? "load" : "error", false, false);
+                             const char* type = loaded ? "load" : "error";
+                             if (m_bindings->mayBeHeard(picture, type))
+                                 m_bindings->fire(&picture, type, false, false);
                          },
                          [this](Node& picture, bool hold) { m_bindings->holdWhileLoading(picture, hold); },
                          [this] {
@@ -377,6 +379,11 @@ private:
     std::string m_stopReason;
     std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
     unsigned m_generation = 0;
+    // Addresses resolved against the document's, kept while its address stays the same: a page of
+    // hundreds of pictures resolves each source as it is set, put in, told and laid out.
+    mutable std::string m_resolvedAgainst;
+    mutable std::optional<Foundation::URL> m_baseURL;
+    mutable std::unordered_map<std::string, std::optional<std::string>> m_resolved;
 
     bool m_loadStarted = false;
     bool m_loading = false;
@@ -1222,16 +1229,34 @@ std::optional<std::string> Page::Impl::resolve(std::string_view url) const
 {
     // As browsers do: surrounding blanks dropped, tabs and line breaks inside removed, and
     // what an address may not hold (spaces, quotes, non-ASCII) escaped.
+    const std::string& documentURL = m_document->url();
+    if (documentURL != m_resolvedAgainst) {
+        m_resolvedAgainst = documentURL;
+        m_baseURL = Foundation::URL::fromString(documentURL);
+        m_resolved.clear();
+    }
+    // Long addresses (data: ones of whole pictures) are not kept, nor more than some hundreds.
+    constexpr size_t KeptLength = 2048, KeptAddresses = 1024;
+    const bool keep = url.size() <= KeptLength;
+    if (keep)
+        if (auto known = m_resolved.find(std::string(url)); known != m_resolved.end())
+            return known->second;
     std::string text;
     for (char c : Foundation::trim(url))
         if (c != '\t' && c != '\n' && c != '\r')
             text += c;
     text = Foundation::percentEscapeURL(text, "%[]", "");
-    auto base = Foundation::URL::fromString(m_document->url());
-    auto resolved = base ? Foundation::URL::fromString(text, *base) : Foundation::URL::fromString(text);
-    if (!resolved)
-        return std::nullopt;
-    return resolved->absoluteString();
+    auto resolved =
+        m_baseURL ? Foundation::URL::fromString(text, *m_baseURL) : Foundation::URL::fromString(text);
+    std::optional<std::string> answer;
+    if (resolved)
+        answer = resolved->absoluteString();
+    if (keep) {
+        if (m_resolved.size() >= KeptAddresses)
+            m_resolved.clear();
+        m_resolved.emplace(std::string(url), answer);
+    }
+    return answer;
 }
 
 void Page::Impl::navigate(std::string_view url, NavigationType type, bool replace, bool newWindow)

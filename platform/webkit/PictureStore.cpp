@@ -81,7 +81,7 @@ PictureStore::PictureStore(Client client, std::shared_ptr<FrameTreeBudget> tree)
     : m_client(std::move(client)), m_tree(std::move(tree))
 {
     m_ledger->mayMake = [this] {
-        return m_forCanvas || !m_madeInPaint || std::chrono::steady_clock::now() < m_paintDeadline;
+        return !m_madeInPaint || std::chrono::steady_clock::now() < m_paintDeadline;
     };
     m_ledger->makeRoom = [this](size_t bytes) { return makeRoom(bytes); };
     m_ledger->made = [this](std::chrono::steady_clock::duration took) {
@@ -395,10 +395,7 @@ std::shared_ptr<const CoreGraphics::Image> PictureStore::ownSizePixels(const std
     auto it = m_pictures.find(url);
     if (it == m_pictures.end() || !it->second)
         return nullptr;
-    m_forCanvas = true;
-    auto pixels = it->second->pixelsFor(it->second->naturalSize());
-    m_forCanvas = false;
-    return pixels;
+    return it->second->pixelsNow(it->second->naturalSize());
 }
 
 void PictureStore::beginPaint(std::chrono::steady_clock::duration share)

@@ -39,6 +39,16 @@ size_t ShownPicture::pixelBytes() const
 
 std::shared_ptr<const CoreGraphics::Image> ShownPicture::pixelsFor(CoreGraphics::Size pixels)
 {
+    return pixelsAt(pixels, false);
+}
+
+std::shared_ptr<const CoreGraphics::Image> ShownPicture::pixelsNow(CoreGraphics::Size pixels)
+{
+    return pixelsAt(pixels, true);
+}
+
+std::shared_ptr<const CoreGraphics::Image> ShownPicture::pixelsAt(CoreGraphics::Size pixels, bool now)
+{
     PictureLedger& ledger = *m_ledger;
     m_shownIn = ledger.paint;
     if (m_broken || !ledger.makeRoom || !(pixels.width >= 1) || !(pixels.height >= 1))
@@ -49,9 +59,11 @@ std::shared_ptr<const CoreGraphics::Image> ShownPicture::pixelsFor(CoreGraphics:
     const CoreGraphics::Size size = largestAsked(madeSize(pixels));
     if (m_pixels && m_pixelsFrame == frame && serves(*m_pixels, size))
         return m_pixels;
-    if (m_making) // what comes is shown; a paint after it makes them anew if they do not serve
+    if (now) {
+        // Whatever a drawing under way off the main thread makes comes later, kept if it serves.
+    } else if (m_making) { // what comes is shown; a paint after it makes them anew if they do not serve
         return m_pixels;
-    if (makesLater()) {
+    } else if (makesLater()) {
         const size_t wanted = size_t(size.width) * size_t(size.height) * 4 + alsoHeldWhileMaking();
         if (!ledger.makeRoom(wanted))
             return m_pixels;
@@ -63,11 +75,11 @@ std::shared_ptr<const CoreGraphics::Image> ShownPicture::pixelsFor(CoreGraphics:
         makeLater(size);
         return m_pixels;
     }
-    if (ledger.mayMake && !ledger.mayMake()) {
+    if (!now && ledger.mayMake && !ledger.mayMake()) {
         ledger.deferred = true;
         return m_pixels;
     }
-    const size_t wanted = size_t(size.width) * size_t(size.height) * 4;
+    const size_t wanted = size_t(size.width) * size_t(size.height) * 4 + alsoHeldWhileMaking();
     const size_t held = pixelBytes();
     if (wanted > held && !ledger.makeRoom(wanted - held))
         return m_pixels;

@@ -121,6 +121,17 @@ void SvgPicture::makeLater(CoreGraphics::Size size)
                     });
 }
 
+std::optional<CoreGraphics::Image> SvgPicture::make(CoreGraphics::Size size)
+{
+    // A canvas's drawing, at the picture's own size: its script cannot go on without the pixels.
+    auto drawn = m_document.drawNow(int(size.width), int(size.height), 1, ledger().line);
+    if (drawn.parsed && !m_parsedBytes)
+        keepParsed(std::move(drawn.parsed));
+    if (!drawn.image)
+        sayRefused(m_name, drawn.refusal);
+    return std::move(drawn.image);
+}
+
 size_t SvgPicture::alsoHeldWhileMaking() const
 {
     return m_parsedBytes ? 0 : m_document.parsedBytesOnceRead();

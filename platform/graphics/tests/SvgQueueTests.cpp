@@ -139,3 +139,35 @@ TEST(SvgQueue, WorkPastItsTimeIsGivenUpWhileOtherWorkGoesOn)
     }
     EXPECT_TRUE(ranAgain);
 }
+
+// Work a caller waits for (runNow) is taken before the work that waits in every line, its own
+// too, and the wait ends with the work's end or with the limit it ran past.
+TEST(SvgQueue, WorkWaitedForGoesFirstAndEndsWithinItsLimits)
+{
+    auto line = SvgQueue::Line::create();
+    auto began = std::make_shared<std::atomic<int>>(0);
+    int told = 0;
+    for (int i = 0; i < 40; ++i)
+        SvgQueue::post(
+            line,
+            [began] {
+                ++*began;
+                spin(10ms);
+            },
+            [&](const std::string&) { ++told; });
+    bool ran = false;
+    EXPECT_EQ(SvgQueue::runNow(line, [&] { ran = true; }), "");
+    EXPECT_TRUE(ran);
+    EXPECT_LT(*began, 20) << "it waited behind the line's work";
+
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    const std::string refusal = SvgQueue::runNow(line, [release] {
+        while (!*release)
+            spin(5ms);
+    });
+    *release = true;
+    EXPECT_TRUE(refusal == "reading or drawing it takes longer than 250 ms" ||
+                refusal == "reading or drawing it did not end within 1000 ms")
+        << refusal;
+    ASSERT_TRUE(runUntil([&] { return told == 40; }));
+}

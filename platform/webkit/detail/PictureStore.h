@@ -99,7 +99,8 @@ public:
     // An <img> element's picture's own size, if it has one (naturalWidth, naturalHeight).
     std::optional<CoreGraphics::Size> naturalSizeOf(const Element& image) const;
     // The pixels of the picture at `url` (absolute) at its own size, for a canvas to draw from:
-    // made now if need be, whatever a paint's share (the script that draws pays with its time);
+    // made now if need be, whatever a paint's share (the script that draws pays with its time; an
+    // SVG document's are drawn off the main thread while it waits, within the picture's bounds);
     // counted as the picture's until a paint lets them go. Null while there is no picture there.
     std::shared_ptr<const CoreGraphics::Image> ownSizePixels(const std::string& url);
 
@@ -180,7 +181,6 @@ private:
     std::chrono::steady_clock::time_point m_paintDeadline;
     std::chrono::steady_clock::duration m_making{};
     bool m_madeInPaint = false;
-    bool m_forCanvas = false; // ownSizePixels is making pixels
     std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
 };
 

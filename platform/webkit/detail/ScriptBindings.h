@@ -36,6 +36,7 @@
 #include <string_view>
 #include <typeinfo>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace CoreGraphics {
@@ -83,6 +84,12 @@ public:
     // `at` (document coordinates) gives the event its coordinates and, for touch events, a touch
     // (lifted for touchend and touchcancel). `decorate` puts more on the event (at the top of the
     // stack) before it is dispatched.
+    // Whether an event of `type` fired at `target` could reach the page's script: a listener of
+    // that type was added to something, a handler property of it was set, or the target or a node
+    // above it has its handler attribute. One that nothing could hear need not be made: a page of
+    // hundreds of pictures hears none of their load events, which would cost it more than the
+    // pictures.
+    bool mayBeHeard(const Node& target, std::string_view type) const;
     bool fire(Node* target, std::string_view type, bool bubbles, bool cancelable,
               const CoreGraphics::Point* at = nullptr,
               const std::function<void(duk_context*, duk_idx_t event)>& decorate = {});
@@ -259,6 +266,8 @@ public:
     void pushNodeList(const std::vector<Node*>& nodes);
     // A node with listeners keeps its wrapper (and so them) for as long as the page lives.
     void keepForListeners(Node& node);
+    // A listener or a handler property of `type` was given to something of the page.
+    void heardOf(std::string_view type) { m_heardTypes.emplace(type); }
     // A picture being loaded keeps its wrapper (its onload, onerror and listeners) until its load
     // ends, even while nothing else holds it: `hold` once for each load, and once more false.
     void holdWhileLoading(Node& node, bool hold);
@@ -377,6 +386,7 @@ private:
     size_t m_documentsPruneAt = 16;
     std::weak_ptr<Node> m_focused;
     std::unordered_map<const Node*, Wrapper> m_wrappers;
+    std::unordered_set<std::string> m_heardTypes; // of listeners and handler properties ever given
     void* m_nodeProto = nullptr;
     void* m_elementProto = nullptr;
     void* m_imageProto = nullptr; // img elements', the Image constructor's prototype

@@ -56,6 +56,9 @@ public:
     ~ShownPicture() override;
 
     std::shared_ptr<const CoreGraphics::Image> pixelsFor(CoreGraphics::Size pixels) final;
+    // Its pixels for a canvas that draws it: made now whatever the paint's share, a kind that makes
+    // them off the main thread too (the script reads them back at once), and kept as a paint's are.
+    std::shared_ptr<const CoreGraphics::Image> pixelsNow(CoreGraphics::Size pixels);
     void keep() final { m_shownIn = m_ledger->paint; }
 
     // What it keeps besides its pixels, for as long as the page has it (its encoded bytes, its
@@ -74,7 +77,8 @@ protected:
     // The size of the pixels it makes for a box `pixels` large (whole pixels, within its limits).
     virtual CoreGraphics::Size madeSize(CoreGraphics::Size pixels) const = 0;
     // Its pixels at `size` (one madeSize answered); nothing when they cannot be made (they are
-    // not asked for again).
+    // not asked for again). A kind that makes them off the main thread is asked only for a canvas,
+    // which draws the picture at its own size, one pixel to a CSS pixel.
     virtual std::optional<CoreGraphics::Image> make(CoreGraphics::Size size) { return std::nullopt; }
     // A picture that moves: the frame it shows at this moment, which make() makes (pixels made of
     // another frame are made again), and when the next one is due on the monotonic clock (none
@@ -85,7 +89,7 @@ protected:
     // them to madeLater on the main thread (nothing: they cannot be made); one at a time.
     virtual bool makesLater() const { return false; }
     virtual void makeLater(CoreGraphics::Size size) {}
-    // What making them later holds besides the pixels (a document read again), asked for with them.
+    // What making them holds besides the pixels (a document read again), asked for with them.
     virtual size_t alsoHeldWhileMaking() const { return 0; }
     void madeLater(std::optional<CoreGraphics::Image> pixels);
     // What else it holds while shown (the document it draws from, read; the frames a moving
@@ -94,6 +98,8 @@ protected:
     PictureLedger& ledger() { return *m_ledger; }
 
 private:
+    std::shared_ptr<const CoreGraphics::Image> pixelsAt(CoreGraphics::Size pixels, bool now);
+
     std::shared_ptr<PictureLedger> m_ledger;
     // The size to make for a box of `size` pixels: the largest box that asked in this paint or the
     // last. A picture shown in boxes of two sizes (one address in two <img>s) is made once, for the

@@ -46,6 +46,7 @@ public:
 
 protected:
     CoreGraphics::Size madeSize(CoreGraphics::Size pixels) const override;
+    std::optional<CoreGraphics::Image> make(CoreGraphics::Size size) override;
     bool makesLater() const override { return true; }
     void makeLater(CoreGraphics::Size size) override;
     size_t alsoHeldWhileMaking() const override;

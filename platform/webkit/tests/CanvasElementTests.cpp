@@ -163,18 +163,28 @@ TEST_F(CanvasElementTest, APictureOfAnotherOriginTaintsTheCanvas)
         "data:image/png;base64," + Foundation::Data::fromString(pngOf(2, 2, 0xff00ff00)).base64Encoded();
     client.resources[inlinePicture] = pngOf(2, 2, 0xff00ff00);
     client.resources["http://127.0.0.1:8080/ads/poster.png"] = pngOf(4, 4, 0xffffff00);
-    load("<video id=movie poster=poster.png></video><img id=own src=own.png><img id=other "
+    // SVG pictures are drawn off the main thread: one drawn from its load event (its size known
+    // then) gives its pixels all the same.
+    const std::string square = "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'><rect width='4' "
+                               "height='4' fill='#0f0'/></svg>";
+    client.resources["http://127.0.0.1:8080/ads/own.svg"] = square;
+    client.resources["http://127.0.0.1:9090/other.svg"] = square;
+    load("<script>function attempt(draw) {"
+         "  var c = document.createElement('canvas'), x = c.getContext('2d'); draw(x);"
+         "  var read = [];"
+         "  try { read.push(Array.prototype.join.call(x.getImageData(1, 1, 1, 1).data, ':')); } catch (e) { "
+         "read.push(e.name); }"
+         "  try { read.push(c.toDataURL().slice(0, 14)); } catch (e) { read.push(e.name); }"
+         "  return read.join(); }"
+         "function picture(id) { return document.getElementById(id); }</script>"
+         "<video id=movie poster=poster.png></video><img id=own src=own.png><img id=other "
          "src=\"http://127.0.0.1:9090/other.png\">"
          "<img id=inline src=\"" +
-         inlinePicture + "\">");
-    run("function attempt(draw) {"
-        "  var c = document.createElement('canvas'), x = c.getContext('2d'); draw(x);"
-        "  var read = [];"
-        "  try { read.push(Array.prototype.join.call(x.getImageData(1, 1, 1, 1).data, ':')); } catch (e) { "
-        "read.push(e.name); }"
-        "  try { read.push(c.toDataURL().slice(0, 14)); } catch (e) { read.push(e.name); }"
-        "  return read.join(); }"
-        "function picture(id) { return document.getElementById(id); }");
+         inlinePicture +
+         "\"><img id=ownsvg src=own.svg onload=\"atLoad = this.naturalWidth + ';' + "
+         "attempt(function (x) { x.drawImage(picture('ownsvg'), 0, 0); })\">"
+         "<img id=othersvg src=\"http://127.0.0.1:9090/other.svg\">");
+    EXPECT_EQ(run("atLoad"), "4;0:255:0:255,data:image/png");
     struct Row {
         const char* name;
         const char* draw;
@@ -184,6 +194,8 @@ TEST_F(CanvasElementTest, APictureOfAnotherOriginTaintsTheCanvas)
         {"data", "x.drawImage(picture('inline'), 0, 0)", "0:255:0:255,data:image/png"},
         {"a video's poster", "x.drawImage(picture('movie'), 0, 0)", "255:255:0:255,data:image/png"},
         {"other", "x.drawImage(picture('other'), 0, 0)", "SecurityError,SecurityError"},
+        {"own svg", "x.drawImage(picture('ownsvg'), 0, 0)", "0:255:0:255,data:image/png"},
+        {"other svg", "x.drawImage(picture('othersvg'), 0, 0)", "SecurityError,SecurityError"},
         {"other scaled out of sight", "x.drawImage(picture('other'), 0, 0, 4, 4, 500, 500, 1, 1)",
          "SecurityError,SecurityError"},
         {"other as a pattern",

@@ -906,19 +906,22 @@ TEST_F(PageTest, PicturesFireLoadOrErrorWhenTheirFetchAnswers)
     auto green = CoreGraphics::Image::fromPixels(2, 2, std::vector<uint32_t>(4, 0xff00ff00), false);
     client.resources[std::string("http://127.0.0.1:8080/ads/pic.png")] = green->pngData()->toString();
     client.resources[std::string("http://127.0.0.1:8080/ads/bad.png")] = "not a picture";
-    page.load("<script>var heard = [];</script>"
+    // Heard by a handler attribute, a listener of the document's (capturing), a handler property.
+    page.load("<script>var heard = [];"
+              "document.addEventListener('error', function (e) { heard.push('captured ' + e.target.id); }, "
+              "true);</script>"
               "<img id=a src=pic.png onload=\"heard.push('a load')\" onerror=\"heard.push('a error')\">"
               "<img id=b src=bad.png onerror=\"heard.push('b error')\">"
-              "<img id=c src=missing.png onerror=\"heard.push('c error')\">"
+              "<img id=c src=missing.png>"
               "<body onload=\"heard.push('window')\"></body>",
               PageURL);
     ASSERT_TRUE(
         Foundation::RunLoop::main().runUntil([&] { return client.finished == 1; }, std::chrono::seconds(5)));
-    EXPECT_EQ(run("heard.join()"), "a load,b error,c error,window");
+    EXPECT_EQ(run("heard.join()"), "a load,captured b,b error,captured c,window");
     run("var again = document.createElement('img'); again.onload = function () { heard.push('again') };"
         "again.src = 'pic.png'; document.body.appendChild(again); heard.length");
-    EXPECT_EQ(run("heard.join()"), "a load,b error,c error,window");
-    ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return run("heard.length") == "5"; },
+    EXPECT_EQ(run("heard.join()"), "a load,captured b,b error,captured c,window");
+    ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return run("heard.length") == "6"; },
                                                      std::chrono::seconds(5)));
     EXPECT_EQ(std::count(client.fetched.begin(), client.fetched.end(), "http://127.0.0.1:8080/ads/pic.png"),
               1);
