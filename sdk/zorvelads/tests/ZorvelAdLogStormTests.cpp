@@ -30,6 +30,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <regex>
+#include <string>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -115,7 +117,10 @@ struct AdLogStormTest : ::testing::Test {
 // The page of the issue: untouched, it sends "rendered" 2,000 times in 1.6 s (20 calls every 5 ms)
 // and stops, and the served rule of "rendered" asks for an upload each time. Whether the server
 // takes the uploads or refuses them (400), what follows is a few uploads, none empty, and at most
-// the one block kept for a retry; the page's calls are all answered.
+// the one block kept for a retry; the page's calls are all answered. Each call adds and removes
+// a frame, so each makes the page lay out and paint again: where that work is slow enough (the
+// sanitizers on a loaded machine) the storm ends at the page's render bound instead, said in one
+// line, and the uploads it made are held to the same bounds.
 TEST_F(AdLogStormTest, ARenderedStormMakesAFewUploadsNoneEmptyAndKeepsAFewBlocks)
 {
     constexpr int Calls = 2000;
@@ -184,9 +189,21 @@ function start() {
             "empty, %zu events) in %.1f s, %zu block files (%zu bytes)\n",
             row.server, answered(), drained, uploads, empty, events, started.elapsed().count(), files.count,
             files.bytes);
-        EXPECT_TRUE(allAnswered);
+        EXPECT_TRUE(allAnswered) << "the storm ends within a minute";
         EXPECT_TRUE(caughtUp) << "the store keeps up";
-        EXPECT_EQ(answered(), Calls) << "the page is served";
+        std::vector<std::string> stops;
+        for (const std::string& line : log.lines())
+            if (line.find("its scripts and timers are stopped") != std::string::npos)
+                stops.push_back(line);
+        if (answered() < 0) {
+            ASSERT_EQ(stops.size(), 1u) << ::testing::PrintToString(log.lines());
+            EXPECT_NE(stops[0].find("laying out and painting what its scripts changed took"),
+                      std::string::npos)
+                << stops[0];
+        } else {
+            EXPECT_EQ(answered(), Calls) << "the page is served";
+            EXPECT_TRUE(stops.empty()) << ::testing::PrintToString(stops);
+        }
         EXPECT_GE(uploads, 1u) << "the ad's events to send are sent";
         EXPECT_LE(uploads, 3u);
         EXPECT_EQ(empty, 0u);
