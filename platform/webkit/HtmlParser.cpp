@@ -172,11 +172,9 @@ public:
         m_options.userdata = &m_arena;
         m_output = parseInArena(&m_options, &m_arena, html);
     }
-    ~GumboParse()
-    {
-        if (m_output)
-            gumbo_destroy_output(&m_options, m_output);
-    }
+    // Everything gumbo made for the parse is the arena's, freed whole with it: walking the tree
+    // to free it node by node first (gumbo's own way) would only cost time.
+    ~GumboParse() = default;
     GumboParse(const GumboParse&) = delete;
     GumboParse& operator=(const GumboParse&) = delete;
 
