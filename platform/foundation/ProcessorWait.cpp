@@ -3,14 +3,19 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 
 namespace Foundation {
 
 namespace {
 
-// The second number of a schedstat file: the nanoseconds spent waiting on a run queue.
-std::chrono::nanoseconds waitIn(int file)
+// The first two numbers of a schedstat file: the nanoseconds run, and spent waiting on a run queue.
+struct Counts {
+    std::chrono::nanoseconds ran{}, waited{};
+};
+
+Counts countsIn(int file)
 {
     char text[96];
     ssize_t length = ::pread(file, text, sizeof text - 1, 0);
@@ -20,7 +25,23 @@ std::chrono::nanoseconds waitIn(int file)
     unsigned long long ran = 0, waited = 0;
     if (std::sscanf(text, "%llu %llu", &ran, &waited) != 2)
         return {};
-    return std::chrono::nanoseconds(waited);
+    return {std::chrono::nanoseconds(ran), std::chrono::nanoseconds(waited)};
+}
+
+std::chrono::nanoseconds waitIn(int file)
+{
+    return countsIn(file).waited;
+}
+
+Counts countsOf(pid_t thread)
+{
+    const std::string path = "/proc/self/task/" + std::to_string(thread) + "/schedstat";
+    int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return {};
+    Counts counts = countsIn(file);
+    ::close(file);
+    return counts;
 }
 
 // The calling thread's schedstat, open for its life.
@@ -50,13 +71,20 @@ std::chrono::nanoseconds processorWait()
 
 std::chrono::nanoseconds processorWaitOf(pid_t thread)
 {
-    const std::string path = "/proc/self/task/" + std::to_string(thread) + "/schedstat";
-    int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file < 0)
+    return countsOf(thread).waited;
+}
+
+std::chrono::nanoseconds processorTime()
+{
+    timespec now{};
+    if (::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0)
         return {};
-    std::chrono::nanoseconds waited = waitIn(file);
-    ::close(file);
-    return waited;
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+std::chrono::nanoseconds processorTimeOf(pid_t thread)
+{
+    return countsOf(thread).ran;
 }
 
 pid_t currentThreadId()

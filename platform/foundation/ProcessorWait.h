@@ -26,6 +26,14 @@ std::chrono::nanoseconds processorWait();
 // The wait so far of the thread of this process whose kernel id is `thread` (currentThreadId),
 // read from another thread.
 std::chrono::nanoseconds processorWaitOf(pid_t thread);
+// The processor time a thread has had so far: what it ran, without any wait. Read from another
+// thread, the running clock counts a wait for a processor still under way as running (the kernel
+// adds a wait to the count only once it ends), so a watch on another thread's work that only
+// computes, and must not be misled on a busy machine, reads this instead. The calling thread's,
+// and that of the thread of this process whose kernel id is `thread` (the two compare within a
+// scheduler tick).
+std::chrono::nanoseconds processorTime();
+std::chrono::nanoseconds processorTimeOf(pid_t thread);
 // The calling thread's kernel id.
 pid_t currentThreadId();
 // The calling thread's running clock: the steady clock less the thread's wait so far. Only its

@@ -47,7 +47,8 @@ struct Worker {
     bool waitedFor = false;
     std::weak_ptr<SvgQueue::Line> owner;
     Clock::time_point began;
-    Clock::time_point runningBegan; // on its running clock
+    Clock::time_point runningBegan;            // on its running clock
+    std::chrono::nanoseconds processorBegan{}; // its processor time then
 };
 
 // What is to be told on the main queue, in the order it was done. One block on the main queue
@@ -276,6 +277,7 @@ private:
             self->owner = job.line;
             self->began = Clock::now();
             self->runningBegan = Foundation::runningNow();
+            self->processorBegan = Foundation::processorTime();
             // The watch wakes for work to time only when none was under way: while some is, it
             // looks every few milliseconds anyway, and a wake-up for each icon would cost more.
             if (m_watchWaiting)
@@ -336,7 +338,15 @@ private:
                     ++i;
                     continue;
                 }
-                const auto spent = Foundation::runningNowOf(worker->thread) - worker->runningBegan;
+                // Its processor time: its running clock, read from here, would count a wait for
+                // a processor still under way as running, and refuse an icon on a busy machine
+                // (the running clock serves where the kernel keeps no count).
+                const auto processor = Foundation::processorTimeOf(worker->thread);
+                const std::chrono::nanoseconds spent =
+                    processor.count() > 0
+                        ? processor - worker->processorBegan
+                        : std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              Foundation::runningNowOf(worker->thread) - worker->runningBegan);
                 const auto waited = now - worker->began;
                 allLong = allLong && waited >= SvgQueue::LongWork;
                 const bool tooLong = spent > SvgQueue::TimeLimit;

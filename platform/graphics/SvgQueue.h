@@ -6,7 +6,7 @@
 // (a stopped page's pictures are never read or drawn).
 //
 // librsvg cannot be stopped halfway, so each piece of work is watched while it runs: one that has
-// run TimeLimit of its running time, or WaitLimit in all, is given up (its caller told so at
+// run TimeLimit of its processor time, or WaitLimit in all, is given up (its caller told so at
 // once) and its thread left to finish it unseen, while a new thread takes its place (it keeps its
 // priority: one left to the processors' idle time would never end on a busy machine, and what
 // runs unseen would only grow); and while some work runs long, a thread more takes the work that
@@ -37,7 +37,7 @@ namespace CoreGraphics {
 
 class SvgQueue {
 public:
-    // Reading a document, or drawing it once, may take this much running time (an honest
+    // Reading a document, or drawing it once, may take this much processor time (an honest
     // icon takes a few milliseconds; a large JPEG decodes in some tenths of a second), and this
     // long in all once it has begun (on a machine so busy that the thread has a quarter of a
     // processor or less, a document this costly is refused all the same).

@@ -268,8 +268,10 @@ TEST_F(HVXHostileAnswerTest, AnAdOfFiveHundredHeavySvgPicturesStopsWithinItsLoad
 }
 
 // A waterfall whose first network's page is blank and spins until its ad's share of the main
-// thread is spent, with a time-out of 10 s: the stop ends that network's turn at once as its
-// failure (exit code 2, not 3 for a time-out), and the next network's banner is shown.
+// thread is spent, with a time-out of 30 s: the stop ends that network's turn at once as its
+// failure (exit code 2, not 3 for a time-out), and the next network's banner is shown. The share
+// is counted in the main thread's running time, which a loaded machine stretches in real time:
+// the time-out leaves it room enough.
 TEST_F(HVXHostileAnswerTest, AMediatedNetworkWhosePageIsStoppedEndsItsTurnAtOnce)
 {
     using Foundation::Array;
@@ -281,7 +283,7 @@ TEST_F(HVXHostileAnswerTest, AMediatedNetworkWhosePageIsStoppedEndsItsTurnAtOnce
     Dictionary document{
         {"ad_type", "banner"},
         {"qdata", "q-stopped"},
-        {"settings", Dictionary{{"refresh", 0}, {"ad_network_timeout_millis", 10000}}},
+        {"settings", Dictionary{{"refresh", 0}, {"ad_network_timeout_millis", 30000}}},
         {"ad_networks", Array{network("spinning", "<html><body><script>setInterval(function () {" +
                                                       spin(1900) + "}, 10)</script></body></html>"),
                               network("drawn", Demo::Ads::MediationAnswers::drawnBannerHTML(Unit))}},
