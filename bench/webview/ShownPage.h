@@ -14,6 +14,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/webkit/FrameTreeBudget.h"
 #include "platform/webkit/Page.h"
+#include "testing/TestPageClient.h"
 
 #include <chrono>
 #include <functional>
@@ -27,23 +28,10 @@ namespace BenchPages {
 inline constexpr const char* Base = "http://127.0.0.1/ad/";
 
 // Serves pictures from memory, each answer on a later turn.
-class Client final : public WebKit::PageClient {
+class Client final : public TestPageClient {
 public:
-    std::map<std::string, std::string> resources;
     bool finished = false;
     int displays = 0;
-    void pageRequestsNavigation(WebKit::Page&, const std::string&, WebKit::NavigationType, bool,
-                                bool) override
-    {
-    }
-    void pageRequestsFrameLoad(WebKit::Page&, WebKit::Element&, const std::string&) override {}
-    void pageFetches(WebKit::Page&, const std::string& url,
-                     std::function<void(std::optional<std::string>)> done) override
-    {
-        auto it = resources.find(url);
-        auto body = it == resources.end() ? std::nullopt : std::optional<std::string>(it->second);
-        Dispatch::Queue::main().async([done = std::move(done), body] { done(body); });
-    }
     void pageDidFinishLoad(WebKit::Page&) override { finished = true; }
     void pageNeedsDisplay(WebKit::Page&) override { ++displays; }
 };

@@ -8,9 +8,9 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/webkit/Document.h"
 #include "platform/webkit/Element.h"
-#include "platform/webkit/tests/TestPageClient.h"
 #include "testing/LogCapture.h"
 #include "testing/ManualClock.h"
+#include "testing/TestPageClient.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // has reached none list the same window names in the same order, answer `in` and typeof alike,
 // and give their elements the same properties in the same order.
 #include "platform/webkit/Page.h"
-#include "platform/webkit/tests/TestPageClient.h"
+#include "testing/TestPageClient.h"
 
 #include <gtest/gtest.h>
 

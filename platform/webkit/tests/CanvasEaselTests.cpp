@@ -6,8 +6,8 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Image.h"
-#include "platform/webkit/tests/TestPageClient.h"
 #include "testing/ManualClock.h"
+#include "testing/TestPageClient.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include "platform/webkit/Document.h"
 #include "platform/webkit/Page.h"
 #include "platform/webkit/Selector.h"
-#include "platform/webkit/tests/TestPageClient.h"
 #include "testing/Creatives.h"
 #include "testing/ManualClock.h"
+#include "testing/TestPageClient.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include "platform/webkit/Document.h"
 #include "platform/webkit/Page.h"
 #include "platform/webkit/PageTurn.h"
-#include "platform/webkit/tests/TestPageClient.h"
 #include "testing/LogCapture.h"
 #include "testing/ManualClock.h"
+#include "testing/TestPageClient.h"
 
 #include <gtest/gtest.h>
 

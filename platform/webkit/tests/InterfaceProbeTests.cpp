@@ -12,8 +12,8 @@
 #include "platform/foundation/String.h"
 #include "platform/webkit/Document.h"
 #include "platform/webkit/ScriptLiteral.h"
-#include "platform/webkit/tests/TestPageClient.h"
 #include "testing/ManualClock.h"
+#include "testing/TestPageClient.h"
 
 #include <gtest/gtest.h>
 

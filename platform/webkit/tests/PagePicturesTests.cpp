@@ -10,13 +10,13 @@
 #include "platform/webkit/Document.h"
 #include "platform/webkit/FrameTreeBudget.h"
 #include "platform/webkit/Layout.h"
-#include "platform/webkit/tests/TestPageClient.h"
 #include "testing/GifFiles.h"
 #include "testing/HostileImages.h"
 #include "testing/LogCapture.h"
 #include "testing/ManualClock.h"
 #include "testing/MemoryPeak.h"
 #include "testing/PhoneCarousel.h"
+#include "testing/TestPageClient.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 
 #include "platform/webkit/Document.h"
 #include "platform/webkit/Element.h"
-#include "platform/webkit/tests/TestPageClient.h"
 #include "testing/ManualClock.h"
+#include "testing/TestPageClient.h"
 
 #include <gtest/gtest.h>
 

@@ -16,6 +16,7 @@
 #include "platform/webview/WebViewDelegate.h"
 #include "platform/webview/tests/FrameTreeTesting.h"
 
+#include "demo/hvx/CreativePictures.h"
 #include "testing/HostileImages.h"
 #include "testing/HttpServer.h"
 #include "testing/LogCapture.h"
@@ -103,22 +104,6 @@ TEST(AdPictures, TwentyHugePicturesShownSmallAreShownWithTheirPeakBounded)
     window->setHidden(true);
 }
 
-// 185 KB of SVG: two thousand blurred squares, a quarter of a second or more of librsvg's time.
-std::string heavySvg()
-{
-    std::string text =
-        "<svg xmlns='http://www.w3.org/2000/svg' width='400' height='400'><defs><filter id='b'>"
-        "<feGaussianBlur stdDeviation='3'/></filter></defs>";
-    char square[128];
-    for (unsigned i = 0; i < 2000; ++i) {
-        std::snprintf(square, sizeof square,
-                      "<rect x='%u' y='%u' width='20' height='20' fill='#%06x' filter='url(#b)'/>",
-                      i * 7 % 380, i * 13 % 380, (i * 2654435761u) & 0xffffff);
-        text += square;
-    }
-    return text + "</svg>";
-}
-
 // An ad's page of five hundred pictures of a heavy SVG of its own server, in a web view on screen:
 // the bytes count in the ad's loads as they come and its pictures are loaded a few at a time, so
 // its bounds stop it (in one line) having fetched no more than its load bound allows; reading and
@@ -128,7 +113,8 @@ TEST(AdPictures, FiveHundredHeavySvgsFetchNoMoreThanTheAdsLoadBound)
 {
     Testing::LogCapture log;
     Testing::HttpServer server;
-    const std::string svg = heavySvg();
+    // 185 KB of SVG: two thousand blurred squares, a quarter of a second or more of librsvg's time.
+    const std::string& svg = Demo::Ads::blurredSquaresSvg();
     server.onPrefix("GET", "/s/", [svg](const Testing::HttpRequest&, Testing::HttpResponse& w) {
         w.setBody(svg, "image/svg+xml");
     });

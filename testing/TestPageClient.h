@@ -1,7 +1,7 @@
-// The page's client most of the page host's tests need: navigations and frame loads go nowhere, a
-// fetch is answered on a later turn of the main loop with the body `resources` holds for its
-// address (nothing for any other), and the console's lines are kept as "level: text". A test
-// derives from it for whatever else it watches or answers.
+// The page's client most of the page host's tests and benchmarks need: navigations and frame
+// loads go nowhere, a fetch is answered on a later turn of the main loop with the body
+// `resources` holds for its address (nothing for any other), and the console's lines are kept as
+// "level: text". A test derives from it for whatever else it watches or answers.
 #pragma once
 
 #include "platform/foundation/Dispatch.h"
