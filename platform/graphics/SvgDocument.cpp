@@ -24,11 +24,9 @@ struct Handle {
 
     explicit Handle(const std::string& bytes)
     {
-        GInputStream* stream =
-            g_memory_input_stream_new_from_data(bytes.data(), gssize(bytes.size()), nullptr);
         GError* failure = nullptr;
-        handle = rsvg_handle_new_from_stream_sync(stream, nullptr, RSVG_HANDLE_FLAGS_NONE, nullptr, &failure);
-        g_object_unref(stream);
+        handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(bytes.data()), gsize(bytes.size()),
+                                           &failure);
         if (failure) {
             error = failure->message ? failure->message : "";
             g_error_free(failure);

@@ -33,7 +33,7 @@ struct Job {
 
 struct LineState {
     std::deque<Job> waiting;
-    std::chrono::nanoseconds used{}; // the running time its work took, for its turns
+    std::chrono::nanoseconds used{}; // the processor time its work took, for its turns
     int running = 0;                 // its work under way (not counting work given up)
     int runaways = 0;
 };
@@ -47,7 +47,6 @@ struct Worker {
     bool waitedFor = false;
     std::weak_ptr<SvgQueue::Line> owner;
     Clock::time_point began;
-    Clock::time_point runningBegan;            // on its running clock
     std::chrono::nanoseconds processorBegan{}; // its processor time then
 };
 
@@ -211,12 +210,13 @@ private:
 
     bool workWaits() { return !m_urgent.empty() || next() != m_lines.end(); }
 
-    // The line whose turn it is: of those with work waiting, the one whose work took least.
+    // The line whose turn it is: of those with work waiting and threads to spare, the one whose
+    // work took least.
     std::map<unsigned long long, LineState>::iterator next()
     {
         auto found = m_lines.end();
         for (auto it = m_lines.begin(); it != m_lines.end(); ++it)
-            if (!it->second.waiting.empty() &&
+            if (!it->second.waiting.empty() && it->second.running < SvgQueue::ThreadsOfALine &&
                 (found == m_lines.end() || it->second.used < found->second.used))
                 found = it;
         return found;
@@ -276,7 +276,6 @@ private:
             self->waitedFor = job.waitedFor;
             self->owner = job.line;
             self->began = Clock::now();
-            self->runningBegan = Foundation::runningNow();
             self->processorBegan = Foundation::processorTime();
             // The watch wakes for work to time only when none was under way: while some is, it
             // looks every few milliseconds anyway, and a wake-up for each icon would cost more.
@@ -284,7 +283,8 @@ private:
                 m_watch.notify_one();
             lock.unlock();
             job.work();
-            const auto took = Foundation::runningNow() - self->runningBegan;
+            // Its own processor time: one clock read, where the running clock would read a file.
+            const auto took = Foundation::processorTime() - self->processorBegan;
             job = {}; // what it holds goes before the lock is taken
             lock.lock();
             self->busy = false;
@@ -340,14 +340,12 @@ private:
                 }
                 // Its processor time: its running clock, read from here, would count a wait for
                 // a processor still under way as running, and refuse an icon on a busy machine
-                // (the running clock serves where the kernel keeps no count).
+                // (where the kernel keeps no count, the time since it began serves).
                 const auto processor = Foundation::processorTimeOf(worker->thread);
-                const std::chrono::nanoseconds spent =
-                    processor.count() > 0
-                        ? processor - worker->processorBegan
-                        : std::chrono::duration_cast<std::chrono::nanoseconds>(
-                              Foundation::runningNowOf(worker->thread) - worker->runningBegan);
                 const auto waited = now - worker->began;
+                const std::chrono::nanoseconds spent =
+                    processor.count() > 0 ? processor - worker->processorBegan
+                                          : std::chrono::duration_cast<std::chrono::nanoseconds>(waited);
                 allLong = allLong && waited >= SvgQueue::LongWork;
                 const bool tooLong = spent > SvgQueue::TimeLimit;
                 if (!tooLong && waited < SvgQueue::WaitLimit) {

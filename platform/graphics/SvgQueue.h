@@ -1,9 +1,9 @@
 // The threads SVG documents are read and drawn on, off the main thread, and the fair queue they
 // take their work from. Work comes in lines (one line holds one page's pictures): the lines take
-// turns by the running time their work has taken so far (Foundation::runningNow), each line's work
-// in the order it came and on a few of the threads at once at most, so a page of slow documents has
-// no more of the threads than a page of icons has, and closing a line drops what of it still waits
-// (a stopped page's pictures are never read or drawn).
+// turns by the processor time their work has taken so far, each line's work in the order it came
+// and on a few of the threads at once at most, so a page of slow documents has no more of the
+// threads than a page of icons has, and closing a line drops what of it still waits (a stopped
+// page's pictures are never read or drawn).
 //
 // librsvg cannot be stopped halfway, so each piece of work is watched while it runs: one that has
 // run TimeLimit of its processor time, or WaitLimit in all, is given up (its caller told so at
@@ -44,8 +44,9 @@ public:
     static constexpr std::chrono::milliseconds TimeLimit{250};
     static constexpr std::chrono::milliseconds WaitLimit{1000};
     // Threads that take work, besides those left to finish work that ran past its time. Work is
-    // short: two threads keep up with a page of icons, and one more is started whenever work waits
-    // while every thread is on a piece that has run for a while.
+    // short: two threads keep up with a page of icons (librsvg's threads contend with each other:
+    // two read 1.4 times as much as one, four no more than two), and one more is started whenever
+    // work waits while every thread is on a piece that has run for a while.
     static constexpr int Threads = 2;
     static constexpr int MaximumThreads = 4;
     // A line's work takes this many of the threads at once at most, so that another line's always

@@ -1,6 +1,6 @@
 // The queue SVG documents are read and drawn on: lines take turns by the processor time their work
 // took, a closed line's waiting work never runs nor is told, and work that runs past its time is
-// given up at once while other work goes on.
+// given up at once while other work goes on; a line never has all the threads.
 #include "platform/graphics/SvgQueue.h"
 
 #include "platform/foundation/RunLoop.h"
@@ -60,6 +60,30 @@ TEST(SvgQueue, LinesTakeTurnsByTheTimeTheirWorkTook)
         if (told[i] == "quick")
             lastQuick = i;
     EXPECT_LT(lastQuick, 12u) << ::testing::PrintToString(told);
+}
+
+// A line of long work gets the threads started while every one is on long work, but never all of
+// them: no more of its work runs at once than a line may have.
+TEST(SvgQueue, ALineTakesNoMoreThanItsShareOfTheThreads)
+{
+    auto line = SvgQueue::Line::create();
+    auto running = std::make_shared<std::atomic<int>>(0);
+    auto most = std::make_shared<std::atomic<int>>(0);
+    int told = 0;
+    for (int i = 0; i < 16; ++i)
+        SvgQueue::post(
+            line,
+            [running, most] {
+                const int now = ++*running;
+                for (int seen = *most; now > seen && !most->compare_exchange_weak(seen, now);) {
+                }
+                spin(40ms);
+                --*running;
+            },
+            [&](const std::string&) { ++told; });
+    ASSERT_TRUE(runUntil([&] { return told == 16; }));
+    EXPECT_GT(*most, SvgQueue::Threads);
+    EXPECT_LE(*most, SvgQueue::ThreadsOfALine);
 }
 
 // Closing a line drops its work that waits: it never runs, and nothing is told of it, nor of
