@@ -1,7 +1,9 @@
 #include "platform/webkit/detail/PictureStore.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/String.h"
 #include "platform/foundation/URL.h"
 #include "platform/graphics/EncodedImage.h"
 #include "platform/webkit/Element.h"
@@ -10,10 +12,59 @@
 #include "platform/webkit/detail/SvgSerializer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 
 namespace WebKit {
+
+namespace {
+
+// Only a small document (an icon's few kilobytes) in a small box (an icon's or a logo's) is
+// drawn ahead of the paint that shows it: a larger one may cost more than that paint would let it
+// take, and waits for it.
+constexpr size_t MakeAheadTextBytes = 16 * 1024;
+constexpr double MakeAheadSide = 512;
+
+// "20" or "20px" (a bare number counts pixels), at most MakeAheadSide: CSS pixels, or nothing.
+std::optional<CoreGraphics::Float> pixelLength(std::string_view text)
+{
+    const std::string trimmed = Foundation::trim(text);
+    text = trimmed;
+    if (text.ends_with("px"))
+        text.remove_suffix(2);
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !(value > 0) || value > MakeAheadSide)
+        return std::nullopt;
+    return CoreGraphics::Float(value);
+}
+
+// The size a picture's element declares for itself, which its box most likely has: its inline
+// style's width and height, else its width and height attributes, in pixels.
+std::optional<CoreGraphics::Size> declaredSize(const Element& element)
+{
+    std::optional<CoreGraphics::Float> width, height;
+    for (const auto& [name, value] : element.style()) {
+        if (name == "width")
+            width = pixelLength(value);
+        else if (name == "height")
+            height = pixelLength(value);
+    }
+    if (!width && !height) {
+        const std::string* widthText = element.attributeValue("width");
+        const std::string* heightText = element.attributeValue("height");
+        if (widthText && heightText) {
+            width = pixelLength(*widthText);
+            height = pixelLength(*heightText);
+        }
+    }
+    if (!width || !height)
+        return std::nullopt;
+    return CoreGraphics::Size{*width, *height};
+}
+
+} // namespace
 
 // A fetched picture: its encoded bytes, decoded at the size drawn. An animated one (a GIF of
 // several frames) plays on the clock from the paint that first shows it, each frame made at its
@@ -167,8 +218,29 @@ void PictureStore::madeOffTheMainThread()
 {
     if (m_tree)
         m_tree->memoryChanged();
+    if (!m_client.redraw)
+        return;
+    // As a screen shows in one paint whatever came within a frame, pixels made while others are
+    // still under way wait for them, a frame at most: a page of icons drawn on a few threads is
+    // painted again once or twice, not after every few icons.
+    if (m_ledger->making > 0) {
+        if (m_redrawDue || m_redrawAsked)
+            return;
+        m_redrawDue = true;
+        Dispatch::Queue::main().after(1.0 / 60, [this, alive = std::weak_ptr<int>(m_lifetime)] {
+            if (!alive.expired() && m_redrawDue)
+                askRedraw();
+        });
+        return;
+    }
+    askRedraw();
+}
+
+void PictureStore::askRedraw()
+{
     // Whatever comes within a turn is shown by one paint.
-    if (m_redrawAsked || !m_client.redraw)
+    m_redrawDue = false;
+    if (m_redrawAsked)
         return;
     m_redrawAsked = true;
     m_client.post([this] {
@@ -280,6 +352,20 @@ void PictureStore::arrived(const std::string& url, std::shared_ptr<detail::Shown
     }
     auto waiters = std::move(m_waiters[url]);
     m_waiters.erase(url);
+    // A small document's pixels are begun at once at the size its element declares: drawn while
+    // the page's other documents are still being read, they are ready for the first paint, not
+    // asked for by it.
+    if (picture && picture->keptBytes() <= MakeAheadTextBytes && m_client.scale)
+        for (const auto& waiter : waiters)
+            if (auto node = waiter.lock(); node && node->isElement())
+                if (auto size = declaredSize(static_cast<const Element&>(*node))) {
+                    const double scale = m_client.scale();
+                    const CoreGraphics::Size pixels{size->width * scale, size->height * scale};
+                    // Only while the page has room for them: drawing ahead never stops a page.
+                    if (!m_tree || pixels.width * pixels.height * 4 <= double(m_tree->memoryRoom()))
+                        picture->makeAhead(pixels);
+                    break;
+                }
     for (const auto& waiter : waiters)
         tellPicture(waiter, url, picture != nullptr);
     if (holdsLoad)

@@ -64,15 +64,7 @@ std::shared_ptr<const CoreGraphics::Image> ShownPicture::pixelsAt(CoreGraphics::
     } else if (m_making) { // what comes is shown; a paint after it makes them anew if they do not serve
         return m_pixels;
     } else if (makesLater()) {
-        const size_t wanted = size_t(size.width) * size_t(size.height) * 4 + alsoHeldWhileMaking();
-        if (!ledger.makeRoom(wanted))
-            return m_pixels;
-        m_making = true;
-        m_makingBytes = wanted;
-        m_letGoWhileMaking = false;
-        ledger.bytes += wanted;
-        ++ledger.making;
-        makeLater(size);
+        beginMaking(size);
         return m_pixels;
     }
     if (!now && ledger.mayMake && !ledger.mayMake()) {
@@ -96,6 +88,28 @@ std::shared_ptr<const CoreGraphics::Image> ShownPicture::pixelsAt(CoreGraphics::
     if (ledger.made)
         ledger.made(took);
     return m_pixels;
+}
+
+void ShownPicture::makeAhead(CoreGraphics::Size pixels)
+{
+    if (!makesLater() || m_making || m_pixels || m_broken || !m_ledger->makeRoom || !(pixels.width >= 1) ||
+        !(pixels.height >= 1))
+        return;
+    beginMaking(madeSize(pixels));
+}
+
+void ShownPicture::beginMaking(CoreGraphics::Size size)
+{
+    PictureLedger& ledger = *m_ledger;
+    const size_t wanted = size_t(size.width) * size_t(size.height) * 4 + alsoHeldWhileMaking();
+    if (!ledger.makeRoom(wanted))
+        return;
+    m_making = true;
+    m_makingBytes = wanted;
+    m_letGoWhileMaking = false;
+    ledger.bytes += wanted;
+    ++ledger.making;
+    makeLater(size);
 }
 
 CoreGraphics::Size ShownPicture::largestAsked(CoreGraphics::Size size)

@@ -132,6 +132,7 @@ private:
     // What came for a picture's address is there (null: no picture): its waiters are told.
     void arrived(const std::string& url, std::shared_ptr<detail::ShownPicture> picture, bool holdsLoad);
     void madeOffTheMainThread();
+    void askRedraw();
     void tellPicture(const std::weak_ptr<Node>& waiter, const std::string& url, bool loaded);
     // A picture waiting for the load event of an address is kept, with its script object, until it
     // is told; false when it waits for that address already (it was given its src before it was
@@ -168,6 +169,7 @@ private:
     std::unordered_map<std::string, uint64_t> m_reading;
     uint64_t m_readings = 0;
     bool m_redrawAsked = false;
+    bool m_redrawDue = false; // pixels made wait for the others under way, a frame at most
     std::vector<std::string> m_wanted; // sources the layout met that were not asked for yet
     // Pictures waiting for their fetch to answer (then told "load" or "error"), by address.
     std::unordered_map<std::string, std::vector<std::weak_ptr<Node>>> m_waiters;

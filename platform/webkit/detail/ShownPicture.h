@@ -60,6 +60,10 @@ public:
     // them off the main thread too (the script reads them back at once), and kept as a paint's are.
     std::shared_ptr<const CoreGraphics::Image> pixelsNow(CoreGraphics::Size pixels);
     void keep() final { m_shownIn = m_ledger->paint; }
+    // Begins making its pixels for a box `pixels` large before a paint asks, when they are made
+    // off the main thread and none are held or under way: the paint that shows the picture at
+    // that size finds them made, or coming.
+    void makeAhead(CoreGraphics::Size pixels);
 
     // What it keeps besides its pixels, for as long as the page has it (its encoded bytes, its
     // document).
@@ -99,6 +103,8 @@ protected:
 
 private:
     std::shared_ptr<const CoreGraphics::Image> pixelsAt(CoreGraphics::Size pixels, bool now);
+    // Begins making pixels of `size` off the main thread, if the page has room for them.
+    void beginMaking(CoreGraphics::Size size);
 
     std::shared_ptr<PictureLedger> m_ledger;
     // The size to make for a box of `size` pixels: the largest box that asked in this paint or the

@@ -253,6 +253,40 @@ TEST_F(PageSvgTest, PixelsAreHeldWhileShownAtTheSizeDrawn)
     EXPECT_TRUE(stops.empty());
 }
 
+// A small document whose <img> declares its size is drawn at that size as soon as it is read,
+// while the page's other documents still are: the first paint shows it. Pixels drawn ahead at a
+// size the box does not have (a style sheet's rule wins over the attributes) are never shown:
+// the picture is drawn again at the box's size, sharp to its edges.
+TEST_F(PageSvgTest, AnIconIsDrawnAheadAtTheSizeItsImageDeclares)
+{
+    struct Row {
+        const char* name;
+        const char* sheet;
+        const char* size;
+    } rows[] = {{"declared by its attributes", "", "width=100 height=50 style='"},
+                {"declared by its inline style", "", "style='width:100px; height:50px; "},
+                {"laid out otherwise", "img { width: 100px; height: 50px }", "width=20 height=10 style='"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        page.reset();
+        client.finished = 0;
+        serve("logo.svg", Green);
+        load(std::string("<style>") + row.sheet +
+             "</style><body style='margin:0; background:#fff'><img src=logo.svg " + row.size +
+             "position:absolute; left:10px; top:10px'></body>");
+        ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return !page->picturesUnderWay(); }, 5s));
+        auto picture = paint();
+        if (*row.sheet)
+            picture =
+                paintUntil([](const CoreGraphics::Image& shown) { return near(shown, 60, 35, 0x00c040); });
+        for (auto [x, y] : {std::pair{11, 11}, {60, 35}, {109, 59}})
+            EXPECT_TRUE(near(picture, x, y, 0x00c040));
+        for (auto [x, y] : {std::pair{9, 35}, {111, 35}, {60, 61}})
+            EXPECT_TRUE(near(picture, x, y, 0xffffff));
+    }
+    EXPECT_TRUE(stops.empty());
+}
+
 // A script in an SVG picture never runs (nor its event attributes): the picture shows what its
 // markup draws, and nothing is asked for but the picture.
 TEST_F(PageSvgTest, ScriptsInAnSvgPictureNeverRun)
@@ -386,8 +420,9 @@ std::string enormousPath()
 // and drawn for seconds.
 std::string usesOfUses()
 {
-    std::string text = "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50' viewBox='0 0 200 200'>"
-                       "<defs><path id='l0' d='M0 0 L200 200' stroke='black'/>";
+    std::string text =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50' viewBox='0 0 200 200'>"
+        "<defs><path id='l0' d='M0 0 L200 200' stroke='black'/>";
     for (int i = 1; i < 10; ++i) {
         text += "<g id='l" + std::to_string(i) + "'>";
         for (int use = 0; use < 10; ++use)
