@@ -11,6 +11,7 @@
 //   BENCH webview_canvas_animation ours=<ms> cairo=<ms> ratio=<ours/cairo> unit=ms
 //         shapes=200 ratio_min=<r> ratio_max=<r>
 #include "bench/common/BenchSupport.h"
+#include "platform/foundation/SharedHeap.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/webkit/Page.h"
@@ -176,6 +177,8 @@ double cairoFrameMs(int frames, std::string& lastPixel)
 
 int main(int argc, char** argv)
 {
+    // As the programs that show pages keep their freed heap.
+    Foundation::keepFreedHeap();
     Bench::Arguments arguments(argc, argv);
     int runs = arguments.runs(5);
     int frames = int(arguments.integer("frames", 120, 10, "frames drawn a run"));

@@ -12,6 +12,7 @@
 //         ours_paint_ms=<ms> ratio_min=<r> ratio_max=<r>
 // where ours_paint_ms is the median of the first layout and paint alone.
 #include "bench/common/BenchSupport.h"
+#include "platform/foundation/SharedHeap.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Context.h"
@@ -112,6 +113,8 @@ double runBareEngine(const std::string& library, const std::vector<std::string>&
 
 int main(int argc, char** argv)
 {
+    // As the programs that show pages keep their freed heap.
+    Foundation::keepFreedHeap();
     Bench::Arguments arguments(argc, argv);
     int runs = arguments.runs(5);
     arguments.check();

@@ -11,6 +11,7 @@
 //   BENCH webview_keyframes_animation ours=<ms> cairo=<ms> ratio=<ours/cairo> unit=ms boxes=100
 //         ratio_min=<r> ratio_max=<r>
 #include "bench/common/BenchSupport.h"
+#include "platform/foundation/SharedHeap.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Context.h"
@@ -174,6 +175,8 @@ double cairoFrameMs(int frames, std::string& middle)
 
 int main(int argc, char** argv)
 {
+    // As the programs that show pages keep their freed heap.
+    Foundation::keepFreedHeap();
     Bench::Arguments arguments(argc, argv);
     int runs = arguments.runs(5);
     int frames = int(arguments.integer("frames", 120, 10, "frames drawn a run"));

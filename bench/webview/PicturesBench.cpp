@@ -16,6 +16,7 @@
 //         peak_rss_mb=<ours> baseline_peak_mb=<n> ratio_min=<r> ratio_max=<r>
 #include "bench/common/BenchSupport.h"
 #include "bench/webview/ShownPage.h"
+#include "platform/foundation/SharedHeap.h"
 
 #include "platform/graphics/Context.h"
 #include "platform/graphics/Image.h"
@@ -163,6 +164,8 @@ Bench::Comparison compareWithPeaks(int runs, const std::function<double()>& ours
 
 int main(int argc, char** argv)
 {
+    // As the programs that show pages keep their freed heap.
+    Foundation::keepFreedHeap();
     Bench::Arguments arguments(argc, argv);
     int runs = arguments.runs(3);
     arguments.check();

@@ -17,6 +17,7 @@
 // where ours_layout_ms is the median of the first layout alone (the cascade included) and rules
 // counts the sheet's style rules (those inside @media included).
 #include "bench/webview/PageLoad.h"
+#include "platform/foundation/SharedHeap.h"
 
 #include <algorithm>
 #include <string>
@@ -215,6 +216,8 @@ std::string readTotal(int)
 
 int main(int argc, char** argv)
 {
+    // As the programs that show pages keep their freed heap.
+    Foundation::keepFreedHeap();
     Bench::Arguments arguments(argc, argv);
     int runs = arguments.runs(5);
     int kilobytes = int(arguments.integer("kb", 10, 1, "size of the page's markup in KB"));

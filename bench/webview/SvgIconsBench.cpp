@@ -11,6 +11,7 @@
 //         ratio_min=<r> ratio_max=<r>
 #include "bench/common/BenchSupport.h"
 #include "bench/webview/ShownPage.h"
+#include "platform/foundation/SharedHeap.h"
 
 #include <cairo.h>
 #include <librsvg/rsvg.h>
@@ -83,6 +84,8 @@ double librsvg(const std::map<std::string, std::string>& resources)
 
 int main(int argc, char** argv)
 {
+    // As the programs that show pages keep their freed heap.
+    Foundation::keepFreedHeap();
     Bench::Arguments arguments(argc, argv);
     int runs = arguments.runs(7);
     arguments.check();

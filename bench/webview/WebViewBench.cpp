@@ -10,6 +10,7 @@
 //   BENCH webview_load_eval ours=<ms> duktape_gumbo=<ms> ratio=<ours/baseline> unit=ms
 //         ratio_min=<r> ratio_max=<r>
 #include "bench/webview/PageLoad.h"
+#include "platform/foundation/SharedHeap.h"
 
 #include <string>
 
@@ -47,6 +48,8 @@ std::string smallScript(int i)
 
 int main(int argc, char** argv)
 {
+    // As the programs that show pages keep their freed heap.
+    Foundation::keepFreedHeap();
     Bench::Arguments arguments(argc, argv);
     int runs = arguments.runs(5);
     int kilobytes = int(arguments.integer("kb", 200, 1, "size of the page in KB"));

@@ -10,4 +10,9 @@ void useSharedHeap()
     mallopt(M_ARENA_MAX, 1);
 }
 
+void keepFreedHeap()
+{
+    mallopt(M_TOP_PAD, 16 << 20);
+}
+
 } // namespace Foundation

@@ -1,5 +1,6 @@
 // kelmora-page FILE.html [--width W --height H] [--for SECONDS] [--snapshot OUT.png] [--boxes]: lays out and
 // paints one page in the platform's web view (PageTool.h).
+#include "platform/foundation/SharedHeap.h"
 #include "tools/kelmora-page/PageTool.h"
 
 #include <iostream>
@@ -8,6 +9,7 @@
 
 int main(int argc, char** argv)
 {
+    Foundation::keepFreedHeap();
     std::vector<std::string> arguments(argv + 1, argv + argc);
     std::string error;
     auto options = PageTool::parse(arguments, &error);

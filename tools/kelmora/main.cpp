@@ -601,6 +601,7 @@ Failure runApplication(const ShellOptions& options, const std::optional<ShellScr
 int main(int argc, char** argv)
 {
     Foundation::useSharedHeap();
+    Foundation::keepFreedHeap();
     watchSignals();
     std::string error;
     std::optional<ShellOptions> parsed = ShellOptions::parse({argv + 1, argv + argc}, &error);
