@@ -33,7 +33,7 @@ struct Job {
 
 struct LineState {
     std::deque<Job> waiting;
-    std::chrono::nanoseconds used{}; // the processor time its work took, for its turns
+    std::chrono::nanoseconds used{}; // the time its work took, for its turns
     int running = 0;                 // its work under way (not counting work given up)
     int runaways = 0;
 };
@@ -47,7 +47,10 @@ struct Worker {
     bool waitedFor = false;
     std::weak_ptr<SvgQueue::Line> owner;
     Clock::time_point began;
-    std::chrono::nanoseconds processorBegan{}; // its processor time then
+    // Its thread's processor time when the watch first saw the work: a few milliseconds in at
+    // most, and no clock of the thread read for each piece (reading one costs a system call).
+    bool processorSeen = false;
+    std::chrono::nanoseconds processorBegan{};
 };
 
 // What is to be told on the main queue, in the order it was done. One block on the main queue
@@ -276,15 +279,14 @@ private:
             self->waitedFor = job.waitedFor;
             self->owner = job.line;
             self->began = Clock::now();
-            self->processorBegan = Foundation::processorTime();
+            self->processorSeen = false;
             // The watch wakes for work to time only when none was under way: while some is, it
             // looks every few milliseconds anyway, and a wake-up for each icon would cost more.
             if (m_watchWaiting)
                 m_watch.notify_one();
             lock.unlock();
             job.work();
-            // Its own processor time: one clock read, where the running clock would read a file.
-            const auto took = Foundation::processorTime() - self->processorBegan;
+            const auto took = Clock::now() - self->began;
             job = {}; // what it holds goes before the lock is taken
             lock.lock();
             self->busy = false;
@@ -341,11 +343,16 @@ private:
                 // Its processor time: its running clock, read from here, would count a wait for
                 // a processor still under way as running, and refuse an icon on a busy machine
                 // (where the kernel keeps no count, the time since it began serves).
-                const auto processor = Foundation::processorTimeOf(worker->thread);
                 const auto waited = now - worker->began;
-                const std::chrono::nanoseconds spent =
-                    processor.count() > 0 ? processor - worker->processorBegan
-                                          : std::chrono::duration_cast<std::chrono::nanoseconds>(waited);
+                std::chrono::nanoseconds spent = std::chrono::duration_cast<std::chrono::nanoseconds>(waited);
+                if (const auto processor = Foundation::processorTimeOf(worker->thread);
+                    processor.count() > 0) {
+                    if (!worker->processorSeen) {
+                        worker->processorSeen = true;
+                        worker->processorBegan = processor;
+                    }
+                    spent = processor - worker->processorBegan;
+                }
                 allLong = allLong && waited >= SvgQueue::LongWork;
                 const bool tooLong = spent > SvgQueue::TimeLimit;
                 if (!tooLong && waited < SvgQueue::WaitLimit) {

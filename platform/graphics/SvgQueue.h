@@ -1,6 +1,6 @@
 // The threads SVG documents are read and drawn on, off the main thread, and the fair queue they
 // take their work from. Work comes in lines (one line holds one page's pictures): the lines take
-// turns by the processor time their work has taken so far, each line's work in the order it came
+// turns by the time their work has taken so far, each line's work in the order it came
 // and on a few of the threads at once at most, so a page of slow documents has no more of the
 // threads than a page of icons has, and closing a line drops what of it still waits (a stopped
 // page's pictures are never read or drawn).
