@@ -1,6 +1,8 @@
 #include "platform/webkit/Element.h"
 
 #include "platform/webkit/Document.h"
+#include "platform/webkit/detail/ComputedStyle.h"
+#include "platform/webkit/detail/CssSheet.h"
 
 #include <algorithm>
 
@@ -59,6 +61,7 @@ std::shared_ptr<Node> Element::cloneSelf() const
 
 void Element::recount()
 {
+    m_styleLonghands.reset();
     // The object with its shared-pointer block and allocator header, the parent's pointer to it,
     // the tag, and each attribute and style declaration (the pair, and what its texts hold).
     constexpr size_t ElementBytes = sizeof(Element) + 48;
@@ -171,6 +174,20 @@ std::string Element::styleValue(std::string_view property) const
         if (name == property)
             return value;
     return {};
+}
+
+const std::vector<detail::CssLonghand>& Element::styleLonghands() const
+{
+    if (!m_styleLonghands) {
+        auto longhands = std::make_shared<std::vector<detail::CssLonghand>>();
+        for (const auto& [name, value] : m_style)
+            for (const auto& declaration : detail::parseCssDeclarations(name + ":" + value))
+                if (auto expanded = detail::expandCssDeclaration(declaration.property, declaration.value))
+                    for (auto& [property, longhand] : *expanded)
+                        longhands->push_back({property, std::move(longhand), declaration.important});
+        m_styleLonghands = std::move(longhands);
+    }
+    return *m_styleLonghands;
 }
 
 void Element::setStyleValue(std::string_view property, std::string value)

@@ -12,6 +12,10 @@
 
 namespace WebKit {
 
+namespace detail {
+struct CssLonghand;
+}
+
 inline constexpr std::string_view HtmlNamespace = "http://www.w3.org/1999/xhtml";
 inline constexpr std::string_view SvgNamespace = "http://www.w3.org/2000/svg";
 
@@ -52,6 +56,9 @@ public:
     const Attributes& style() const { return m_style; }
     std::string styleValue(std::string_view property) const;
     void setStyleValue(std::string_view property, std::string value);
+    // The inline style as the cascade takes it, longhands in order, read once and kept until the
+    // element's attributes or style change (a page's every layout asks for it).
+    const std::vector<detail::CssLonghand>& styleLonghands() const;
 
 protected:
     std::shared_ptr<Node> cloneSelf() const override;
@@ -65,6 +72,7 @@ private:
     std::unique_ptr<std::string> m_namespace; // none for HTML's
     Attributes m_attributes;
     Attributes m_style;
+    mutable std::shared_ptr<const std::vector<detail::CssLonghand>> m_styleLonghands;
 };
 
 } // namespace WebKit

@@ -405,11 +405,8 @@ void addPresentationalHints(const Element& element, std::vector<CssLonghand>& ow
 
 void addStyleAttribute(const Element& element, std::vector<CssLonghand>& own)
 {
-    for (const auto& [name, value] : element.style())
-        for (const auto& declaration : parseCssDeclarations(name + ":" + value))
-            if (auto longhands = expandCssDeclaration(declaration.property, declaration.value))
-                for (auto& [property, longhand] : *longhands)
-                    own.push_back({property, std::move(longhand), declaration.important});
+    const auto& longhands = element.styleLonghands();
+    own.insert(own.end(), longhands.begin(), longhands.end());
 }
 
 } // namespace

@@ -349,6 +349,28 @@ TEST(Cascade, PresentationalAttributesLoseToAnyRule)
     EXPECT_EQ(computed(picture, "", "f", "height"), "auto");
 }
 
+// An element's inline style is read once for the cascade and read again after any change to it:
+// a declaration set, the attribute set anew or removed.
+TEST(Cascade, InlineStyleIsReadAgainAfterEachChange)
+{
+    Document document;
+    HtmlParser::parseDocument("<div id=d style='width: 10px; margin: 1px 2px'></div>", document);
+    StyleResolver resolver({320, 480});
+    Element& element = *document.elementById("d");
+    auto value = [&](const char* property) {
+        return resolver.resolve(element).serialize(*cssPropertyNamed(property));
+    };
+    EXPECT_EQ(value("width"), "10px");
+    EXPECT_EQ(value("margin-left"), "2px");
+    element.setStyleValue("width", "20px");
+    EXPECT_EQ(value("width"), "20px");
+    element.setAttribute("style", "margin: 3px !important");
+    EXPECT_EQ(value("width"), "auto");
+    EXPECT_EQ(value("margin-left"), "3px");
+    element.removeAttribute("style");
+    EXPECT_EQ(value("margin-left"), "0px");
+}
+
 TEST(Cascade, RulesAskingForAncestorsMatchByTheirTagsIdsAndClasses)
 {
     // Classes written between tabs, newlines and runs of spaces; names that are prefixes of
