@@ -176,18 +176,31 @@ std::string Element::styleValue(std::string_view property) const
     return {};
 }
 
-const std::vector<detail::CssLonghand>& Element::styleLonghands() const
+void Element::appendStyleLonghands(std::vector<detail::CssLonghand>& longhands) const
 {
-    if (!m_styleLonghands) {
-        auto longhands = std::make_shared<std::vector<detail::CssLonghand>>();
+    if (m_styleLonghands) {
+        longhands.insert(longhands.end(), m_styleLonghands->begin(), m_styleLonghands->end());
+        return;
+    }
+    constexpr size_t KeptStyleBytes = 2048;
+    size_t styleBytes = 0;
+    for (const auto& [name, value] : m_style)
+        styleBytes += name.size() + value.size();
+    auto read = [&](std::vector<detail::CssLonghand>& into) {
         for (const auto& [name, value] : m_style)
             for (const auto& declaration : detail::parseCssDeclarations(name + ":" + value))
                 if (auto expanded = detail::expandCssDeclaration(declaration.property, declaration.value))
                     for (auto& [property, longhand] : *expanded)
-                        longhands->push_back({property, std::move(longhand), declaration.important});
-        m_styleLonghands = std::move(longhands);
+                        into.push_back({property, std::move(longhand), declaration.important});
+    };
+    if (styleBytes > KeptStyleBytes) {
+        read(longhands);
+        return;
     }
-    return *m_styleLonghands;
+    auto kept = std::make_shared<std::vector<detail::CssLonghand>>();
+    read(*kept);
+    longhands.insert(longhands.end(), kept->begin(), kept->end());
+    m_styleLonghands = std::move(kept);
 }
 
 void Element::setStyleValue(std::string_view property, std::string value)

@@ -56,9 +56,10 @@ public:
     const Attributes& style() const { return m_style; }
     std::string styleValue(std::string_view property) const;
     void setStyleValue(std::string_view property, std::string value);
-    // The inline style as the cascade takes it, longhands in order, read once and kept until the
-    // element's attributes or style change (a page's every layout asks for it).
-    const std::vector<detail::CssLonghand>& styleLonghands() const;
+    // Adds the inline style as the cascade takes it, longhands in order, to `longhands`. A short
+    // style (what elements carry) is read once and kept until the element's attributes or style
+    // change, as a page's every layout asks for it; a long one is read each time, not kept twice.
+    void appendStyleLonghands(std::vector<detail::CssLonghand>& longhands) const;
 
 protected:
     std::shared_ptr<Node> cloneSelf() const override;

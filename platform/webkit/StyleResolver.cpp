@@ -405,8 +405,7 @@ void addPresentationalHints(const Element& element, std::vector<CssLonghand>& ow
 
 void addStyleAttribute(const Element& element, std::vector<CssLonghand>& own)
 {
-    const auto& longhands = element.styleLonghands();
-    own.insert(own.end(), longhands.begin(), longhands.end());
+    element.appendStyleLonghands(own);
 }
 
 } // namespace

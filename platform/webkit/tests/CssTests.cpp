@@ -369,6 +369,11 @@ TEST(Cascade, InlineStyleIsReadAgainAfterEachChange)
     EXPECT_EQ(value("margin-left"), "3px");
     element.removeAttribute("style");
     EXPECT_EQ(value("margin-left"), "0px");
+    // A style too long to be kept is read each time.
+    element.setAttribute("style", "width: 40px; font-family: '" + std::string(3000, 'a') + "'");
+    EXPECT_EQ(value("width"), "40px");
+    element.setStyleValue("width", "50px");
+    EXPECT_EQ(value("width"), "50px");
 }
 
 TEST(Cascade, RulesAskingForAncestorsMatchByTheirTagsIdsAndClasses)
