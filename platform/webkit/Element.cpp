@@ -5,10 +5,38 @@
 #include "platform/webkit/detail/CssSheet.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace WebKit {
 
 namespace {
+
+// The longhands of one inline declaration, read once on this thread for each text: a page's
+// elements repeat a few declarations (position: absolute, width: 10px), and reading one costs
+// far more than finding it. The reference holds until the next call.
+const std::vector<detail::CssLonghand>& declarationLonghands(const std::string& name,
+                                                             const std::string& value)
+{
+    constexpr size_t KeptDeclarations = 1024;
+    constexpr size_t KeptDeclarationBytes = 256;
+    thread_local std::unordered_map<std::string, std::vector<detail::CssLonghand>> t_read;
+    thread_local std::vector<detail::CssLonghand> t_unkept;
+    std::string text = name + ":" + value;
+    if (auto it = t_read.find(text); it != t_read.end())
+        return it->second;
+    std::vector<detail::CssLonghand> longhands;
+    for (const auto& declaration : detail::parseCssDeclarations(text))
+        if (auto expanded = detail::expandCssDeclaration(declaration.property, declaration.value))
+            for (auto& [property, longhand] : *expanded)
+                longhands.push_back({property, std::move(longhand), declaration.important});
+    if (text.size() > KeptDeclarationBytes) {
+        t_unkept = std::move(longhands);
+        return t_unkept;
+    }
+    if (t_read.size() >= KeptDeclarations)
+        t_read.clear();
+    return t_read.emplace(std::move(text), std::move(longhands)).first->second;
+}
 
 std::string lowered(std::string_view text)
 {
@@ -187,11 +215,10 @@ void Element::appendStyleLonghands(std::vector<detail::CssLonghand>& longhands) 
     for (const auto& [name, value] : m_style)
         styleBytes += name.size() + value.size();
     auto read = [&](std::vector<detail::CssLonghand>& into) {
-        for (const auto& [name, value] : m_style)
-            for (const auto& declaration : detail::parseCssDeclarations(name + ":" + value))
-                if (auto expanded = detail::expandCssDeclaration(declaration.property, declaration.value))
-                    for (auto& [property, longhand] : *expanded)
-                        into.push_back({property, std::move(longhand), declaration.important});
+        for (const auto& [name, value] : m_style) {
+            const auto& longhands = declarationLonghands(name, value);
+            into.insert(into.end(), longhands.begin(), longhands.end());
+        }
     };
     if (styleBytes > KeptStyleBytes) {
         read(longhands);
