@@ -9,10 +9,15 @@ namespace WebKit::detail {
 using CoreGraphics::Float;
 
 BoxStyle resolveBoxStyle(const Element& element, const BoxStyle& parent, const StyleResolver& styles,
-                         ComputedStyle& computed, FontCache& fonts, StyleResolver::Ancestors& ancestors)
+                         ComputedStyle& computed, FontCache& fonts, StyleResolver::Ancestors& ancestors,
+                         StyleResolver::Sharing* sharing)
 {
     static const ComputedStyle s_initial;
-    styles.resolve(element, parent.computed ? *parent.computed : s_initial, computed, &ancestors);
+    const ComputedStyle& parentComputed = parent.computed ? *parent.computed : s_initial;
+    if (sharing)
+        return boxStyleFrom(styles.resolve(element, parentComputed, computed, &ancestors, *sharing), parent,
+                            fonts);
+    styles.resolve(element, parentComputed, computed, &ancestors);
     return boxStyleFrom(computed, parent, fonts);
 }
 

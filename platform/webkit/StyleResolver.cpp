@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 
 namespace WebKit::detail {
 
@@ -70,6 +71,21 @@ int levelOf(bool author, bool important)
 }
 
 constexpr unsigned kInlineSpecificity = ~0u;
+
+bool declaresInherited(const CssPropertySet& declared)
+{
+    static const CssPropertySet s_inherited = [] {
+        CssPropertySet set;
+        for (size_t i = 0; i < kCssPropertyCount; ++i)
+            if (isInheritedCssProperty(CssProperty(i)))
+                set.add(CssProperty(i));
+        return set;
+    }();
+    for (size_t word = 0; word * 64 < kCssPropertyCount; ++word)
+        if (declared.word(word) & s_inherited.word(word))
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -271,6 +287,31 @@ public:
     }
     bool hasBefore() const { return m_before; }
     bool hasAfter() const { return m_after; }
+    // The rules whose declarations were considered, in the order they were (what decides the
+    // winners); none once there were more than a style shares by.
+    void noteRule(unsigned index)
+    {
+        if (m_ruleCount < m_rules.size())
+            m_rules[m_ruleCount] = index;
+        ++m_ruleCount;
+    }
+    std::optional<std::span<const unsigned>> rules() const
+    {
+        if (m_ruleCount > m_rules.size())
+            return std::nullopt;
+        return std::span<const unsigned>(m_rules.data(), m_ruleCount);
+    }
+    // Whether a winner reads its parent's value of a property children do not inherit (inherit
+    // written for it), which the parent's inherited key does not stand for.
+    bool inheritsUninherited() const
+    {
+        bool found = false;
+        m_declared.forEach([&](CssProperty property) {
+            found = found || (m_winners[size_t(property)].value->kind == CssValue::Kind::Inherit &&
+                              !isInheritedCssProperty(property));
+        });
+        return found;
+    }
 
 private:
     struct Winner {
@@ -281,6 +322,8 @@ private:
     std::array<Winner, kCssPropertyCount> m_winners; // read only where declared
     CssPropertySet m_declared;
     bool m_before = false, m_after = false;
+    std::array<unsigned, 64> m_rules; // read only up to the count
+    size_t m_ruleCount = 0;
 };
 
 namespace {
@@ -446,6 +489,7 @@ void StyleResolver::matchRules(const Element& element, Cascade& cascade, Ancesto
                 cascade.notePseudoElement(rule.pseudo);
                 continue;
             }
+            cascade.noteRule(index);
             for (const auto& longhand : *rule.longhands)
                 cascade.consider(longhand, rule.author, rule.specificity, rule.order);
         }
@@ -503,14 +547,98 @@ void StyleResolver::computeStyle(bool root, const ComputedStyle& parent, const C
     style.setPseudoElements(cascade.hasBefore(), cascade.hasAfter());
 }
 
-void StyleResolver::resolve(const Element& element, const ComputedStyle& parent, ComputedStyle& style,
-                            Ancestors* known) const
+uint64_t StyleResolver::Sharing::freshKey()
 {
+    static std::atomic<uint64_t> s_last{0};
+    return s_last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+const ComputedStyle* StyleResolver::findShared(bool root, const ComputedStyle& parent, const Cascade& cascade,
+                                               bool ownDeclarations, Sharing& sharing, uint64_t& hash) const
+{
+    // A style is made of its parent's inherited values (and the root font size and view they
+    // were computed in) and its winning declarations, which the rules found decide in their
+    // order: under a parent of the same inherited key, the same rules give the same style.
+    hash = 0;
+    const uint64_t parentKey = root ? 0 : parent.inheritedKey();
+    auto rules = cascade.rules();
+    if (parentKey == 0 || ownDeclarations || !rules || cascade.inheritsUninherited())
+        return nullptr;
+    hash = 0xcbf29ce484222325ull ^ parentKey;
+    auto mix = [&](uint64_t value) { hash = (hash ^ value) * 0x100000001b3ull; };
+    for (unsigned index : *rules)
+        mix(index);
+    mix(uint64_t(cascade.hasBefore()) << 1 | uint64_t(cascade.hasAfter()));
+    hash |= 1; // 0 stands for a style that is not kept
+    auto found = sharing.m_entries.find(hash);
+    if (found == sharing.m_entries.end())
+        return nullptr;
+    const Sharing::Entry& entry = found->second;
+    if (entry.parentKey != parentKey || entry.before != cascade.hasBefore() ||
+        entry.after != cascade.hasAfter() || !std::ranges::equal(entry.rules, *rules))
+        return nullptr;
+    ++sharing.m_reused;
+    return &entry.style;
+}
+
+void StyleResolver::keepShared(bool root, const ComputedStyle& parent, const Cascade& cascade, uint64_t hash,
+                               ComputedStyle& style, Sharing& sharing) const
+{
+    // Declaring no inherited property, it passes on what its parent passed on.
+    const uint64_t parentKey = root ? 0 : parent.inheritedKey();
+    style.setInheritedKey(parentKey != 0 && !declaresInherited(cascade.declared()) ? parentKey
+                                                                                   : Sharing::freshKey());
+    // A page of a great many different elements keeps no more than some hundreds of styles.
+    constexpr size_t kKept = 512;
+    if (hash == 0 || sharing.m_entries.size() >= kKept)
+        return;
+    // (Another style under the same hash, which is rare, stays: this one is not kept.)
+    sharing.m_entries.try_emplace(hash, parentKey, *cascade.rules(), cascade.hasBefore(), cascade.hasAfter(),
+                                  style);
+}
+
+void StyleResolver::resolve(const Element& element, const ComputedStyle& parent, ComputedStyle& style,
+                            Ancestors* known, Sharing* sharing) const
+{
+    if (sharing) {
+        const ComputedStyle& made = resolve(element, parent, style, known, *sharing);
+        if (&made != &style)
+            style = made;
+        return;
+    }
     Cascade cascade;
     matchRules(element, cascade, known, Selector::PseudoElement::None);
     std::vector<CssLonghand> own; // what the element's own attributes declare, kept while applied
     matchOwnDeclarations(element, cascade, own);
     computeStyle(!element.parentElement(), parent, cascade, style);
+    animate(element, parent, cascade, style);
+}
+
+const ComputedStyle& StyleResolver::resolve(const Element& element, const ComputedStyle& parent,
+                                            ComputedStyle& style, Ancestors* known, Sharing& sharing) const
+{
+    Cascade cascade;
+    matchRules(element, cascade, known, Selector::PseudoElement::None);
+    std::vector<CssLonghand> own; // what the element's own attributes declare, kept while applied
+    matchOwnDeclarations(element, cascade, own);
+    const bool root = !element.parentElement();
+    uint64_t hash = 0;
+    if (const ComputedStyle* shared = findShared(root, parent, cascade, !own.empty(), sharing, hash)) {
+        // What no animation moves is the kept style itself; what one moves, a copy of it.
+        if (!m_animator || m_animator->leavesAlone(element, *shared))
+            return *shared;
+        style = *shared;
+    } else {
+        computeStyle(root, parent, cascade, style);
+        keepShared(root, parent, cascade, hash, style, sharing);
+    }
+    animate(element, parent, cascade, style);
+    return style;
+}
+
+void StyleResolver::animate(const Element& element, const ComputedStyle& parent, const Cascade& cascade,
+                            ComputedStyle& style) const
+{
     // Which declarations are !important matters to an element's animations alone.
     if (m_animator)
         m_animator->animate(element, parent, style, *this,

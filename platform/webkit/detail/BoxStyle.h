@@ -91,9 +91,12 @@ private:
     std::vector<std::unique_ptr<ComputedStyle>> m_free;
 };
 
-// The element's style, its computed values written into `computed`.
+// The element's style, its computed values written into `computed`; with `sharing`, they may
+// be those `sharing` keeps for an earlier element instead (`computed` is then left as it was):
+// read them through the answer's `computed`.
 BoxStyle resolveBoxStyle(const Element& element, const BoxStyle& parent, const StyleResolver& styles,
-                         ComputedStyle& computed, FontCache& fonts, StyleResolver::Ancestors& ancestors);
+                         ComputedStyle& computed, FontCache& fonts, StyleResolver::Ancestors& ancestors,
+                         StyleResolver::Sharing* sharing = nullptr);
 // What the layout reads of computed values already resolved, under a parent of `parent`'s style.
 BoxStyle boxStyleFrom(const ComputedStyle& computed, const BoxStyle& parent, FontCache& fonts);
 

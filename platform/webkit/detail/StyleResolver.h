@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -44,6 +45,9 @@ public:
     // which `important` were declared !important (which animations do not override).
     virtual void animate(const Element& element, const ComputedStyle& parent, ComputedStyle& style,
                          const StyleResolver& styles, const CssPropertySet& important) = 0;
+    // Whether animate would leave the element's style as it is: it has no animations or
+    // transitions running and `style` starts none. An animator that cannot tell says no.
+    virtual bool leavesAlone(const Element&, const ComputedStyle&) { return false; }
 };
 
 class StyleResolver {
@@ -82,12 +86,50 @@ public:
         std::vector<const Element*> m_chain;
     };
 
+    // The styles computed in one pass, each kept for the rules that gave it under a parent of
+    // its inherited values: an element for which the cascade finds the same rules under a parent
+    // whose inherited values are known to be the same (a list's items, the cards of a page, the
+    // cells of a table) is handed the style computed for the first (itself, or a copy where the
+    // caller writes its own), instead of computing it property by property again. Elements with
+    // declarations of their own (a style attribute, presentational attributes), and those whose
+    // rules inherit a value that is not inherited by default, are always computed.
+    class Sharing {
+    public:
+        // How many styles were handed out again rather than computed.
+        size_t reused() const { return m_reused; }
+
+    private:
+        friend class StyleResolver;
+        struct Entry {
+            Entry(uint64_t parentKey, std::span<const unsigned> rules, bool before, bool after,
+                  const ComputedStyle& style)
+                : parentKey(parentKey), rules(rules.begin(), rules.end()), before(before), after(after),
+                  style(style)
+            {
+            }
+            uint64_t parentKey;
+            std::vector<unsigned> rules;
+            bool before, after;
+            ComputedStyle style;
+        };
+        // A key no style was given before, in any pass of any thread.
+        static uint64_t freshKey();
+
+        std::unordered_map<uint64_t, Entry> m_entries; // by a hash of the parent's key and the rules
+        size_t m_reused = 0;
+    };
+
     // The element's style when its parent's is `parent` (a default ComputedStyle for the root).
     ComputedStyle resolve(const Element& element, const ComputedStyle& parent) const;
     // The same, written over `style` (not `parent`): a style used again keeps its storage.
-    // `ancestors`, when given, remembers what is learnt of the element's ancestors for the pass.
+    // `ancestors`, when given, remembers what is learnt of the element's ancestors for the pass;
+    // `sharing`, the styles the pass computed, to copy one again where it serves.
     void resolve(const Element& element, const ComputedStyle& parent, ComputedStyle& style,
-                 Ancestors* ancestors = nullptr) const;
+                 Ancestors* ancestors = nullptr, Sharing* sharing = nullptr) const;
+    // The same, answering a style `sharing` keeps where it serves (`style` is then left as it
+    // was): it stays while `sharing` does, and is read, never written.
+    const ComputedStyle& resolve(const Element& element, const ComputedStyle& parent, ComputedStyle& style,
+                                 Ancestors* ancestors, Sharing& sharing) const;
     // The element's style, its ancestors' resolved on the way (what getComputedStyle answers).
     ComputedStyle resolve(const Element& element) const;
     // The style of the element's ::before or ::after, written over `style`: what the rules
@@ -156,6 +198,16 @@ private:
     // `root`: the style is the root element's, which the view's size and the root font size start from.
     void computeStyle(bool root, const ComputedStyle& parent, const Cascade& cascade,
                       ComputedStyle& style) const;
+    // The style `sharing` keeps for the rules of `cascade` under a parent of `parent`'s inherited
+    // key, or null; `hash` is set to what a style computed for them is kept under (0: never).
+    const ComputedStyle* findShared(bool root, const ComputedStyle& parent, const Cascade& cascade,
+                                    bool ownDeclarations, Sharing& sharing, uint64_t& hash) const;
+    // Gives the style just computed its inherited key, and keeps it under `hash`.
+    void keepShared(bool root, const ComputedStyle& parent, const Cascade& cascade, uint64_t hash,
+                    ComputedStyle& style, Sharing& sharing) const;
+    // Hands the style to the animator, if there is one.
+    void animate(const Element& element, const ComputedStyle& parent, const Cascade& cascade,
+                 ComputedStyle& style) const;
 
     CoreGraphics::Size m_viewport;
     std::vector<std::shared_ptr<const CssSheet>> m_sheets;
