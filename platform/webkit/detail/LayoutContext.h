@@ -73,7 +73,7 @@ public:
     {
         if (isGenerated(element))
             return generatedStyleOf(element, parent, computed);
-        return resolveBoxStyle(element, parent, m_styles, computed, m_fonts, m_ancestors, &m_sharing);
+        return resolveBoxStyle(element, parent, m_styles, computed, m_fonts, m_ancestors, &m_shared);
     }
     // The element's children as the layout sees them: with its ::before and ::after boxes, made
     // once per layout, where its style gives them content.
@@ -160,8 +160,8 @@ private:
     StylePool m_pool;
     // What is learnt of the elements' ancestors: the document stays as it is while it is laid out.
     StyleResolver::Ancestors m_ancestors;
-    // The computed styles elements of the layout share (sharedStyleOf points into it).
-    StyleResolver::Sharing m_sharing;
+    // The styles elements of the layout share (sharedStyleOf points into it).
+    SharedStyles m_shared;
     FontCache& m_fonts = FontCache::forLayout();
     const FontFace& m_controlFace;
     std::optional<std::chrono::steady_clock::time_point> m_deadline;
