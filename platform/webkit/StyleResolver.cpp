@@ -554,15 +554,18 @@ uint64_t StyleResolver::Sharing::freshKey()
 }
 
 const ComputedStyle* StyleResolver::findShared(bool root, const ComputedStyle& parent, const Cascade& cascade,
-                                               bool ownDeclarations, Sharing& sharing, uint64_t& hash) const
+                                               bool ownDeclarations, Sharing& sharing, uint64_t& parentKey,
+                                               uint64_t& hash) const
 {
     // A style is made of its parent's inherited values (and the root font size and view they
     // were computed in) and its winning declarations, which the rules found decide in their
-    // order: under a parent of the same inherited key, the same rules give the same style.
+    // order: under a parent of the same inherited key, the same rules give the same style. A
+    // rule that inherits a value not inherited by default reads the parent's own: then the
+    // parent's values must be the same, all of them.
     hash = 0;
-    const uint64_t parentKey = root ? 0 : parent.inheritedKey();
+    parentKey = root ? 0 : cascade.inheritsUninherited() ? parent.keys().all : parent.keys().inherited;
     auto rules = cascade.rules();
-    if (parentKey == 0 || ownDeclarations || !rules || cascade.inheritsUninherited())
+    if (parentKey == 0 || ownDeclarations || !rules)
         return nullptr;
     hash = 0xcbf29ce484222325ull ^ parentKey;
     auto mix = [&](uint64_t value) { hash = (hash ^ value) * 0x100000001b3ull; };
@@ -581,13 +584,16 @@ const ComputedStyle* StyleResolver::findShared(bool root, const ComputedStyle& p
     return &entry.style;
 }
 
-void StyleResolver::keepShared(bool root, const ComputedStyle& parent, const Cascade& cascade, uint64_t hash,
-                               ComputedStyle& style, Sharing& sharing) const
+void StyleResolver::keepShared(bool root, const ComputedStyle& parent, const Cascade& cascade,
+                               uint64_t parentKey, uint64_t hash, ComputedStyle& style,
+                               Sharing& sharing) const
 {
     // Declaring no inherited property, it passes on what its parent passed on.
-    const uint64_t parentKey = root ? 0 : parent.inheritedKey();
-    style.setInheritedKey(parentKey != 0 && !declaresInherited(cascade.declared()) ? parentKey
-                                                                                   : Sharing::freshKey());
+    const uint64_t inherited = root ? 0 : parent.keys().inherited;
+    style.setKeys({.inherited = inherited != 0 && !declaresInherited(cascade.declared())
+                                    ? inherited
+                                    : Sharing::freshKey(),
+                   .all = Sharing::freshKey()});
     // A page of a great many different elements keeps no more than some hundreds of styles.
     constexpr size_t kKept = 512;
     if (hash == 0 || sharing.m_entries.size() >= kKept)
@@ -622,15 +628,16 @@ const ComputedStyle& StyleResolver::resolve(const Element& element, const Comput
     std::vector<CssLonghand> own; // what the element's own attributes declare, kept while applied
     matchOwnDeclarations(element, cascade, own);
     const bool root = !element.parentElement();
-    uint64_t hash = 0;
-    if (const ComputedStyle* shared = findShared(root, parent, cascade, !own.empty(), sharing, hash)) {
+    uint64_t parentKey = 0, hash = 0;
+    if (const ComputedStyle* shared =
+            findShared(root, parent, cascade, !own.empty(), sharing, parentKey, hash)) {
         // What no animation moves is the kept style itself; what one moves, a copy of it.
         if (!m_animator || m_animator->leavesAlone(element, *shared))
             return *shared;
         style = *shared;
     } else {
         computeStyle(root, parent, cascade, style);
-        keepShared(root, parent, cascade, hash, style, sharing);
+        keepShared(root, parent, cascade, parentKey, hash, style, sharing);
     }
     animate(element, parent, cascade, style);
     return style;

@@ -291,14 +291,14 @@ public:
     void becomeRoot()
     {
         m_rootFontSize = fontSize();
-        m_inheritedKey = 0;
+        m_keys = {};
     }
     // The view's size, what vw, vh, vmin and vmax are of (inherited from the parent's style).
     void setViewport(double width, double height)
     {
         m_viewportWidth = width;
         m_viewportHeight = height;
-        m_inheritedKey = 0;
+        m_keys = {};
     }
     // Whether rules give the element a ::before or an ::after (whose content may still be none).
     bool hasBefore() const { return m_before; }
@@ -326,12 +326,17 @@ public:
     // The computed value as getComputedStyle answers it ("12px", "rgb(255, 0, 0)", "block").
     std::string serialize(CssProperty property) const;
 
-    // What the values a child inherits from this style (and the root font size and view its
-    // lengths are computed in) are known as: two styles of one key pass the same on, so a
-    // cascade that found the same rules for children of either computes the same style. None (0)
-    // until the cascade gives it one; any change to a value afterwards takes it away.
-    uint64_t inheritedKey() const { return m_inheritedKey; }
-    void setInheritedKey(uint64_t key) { m_inheritedKey = key; }
+    // What the values of this style are known as: two styles of one `inherited` key pass the
+    // same on to their children (the inherited values, and the root font size and view lengths
+    // are computed in), so a cascade that found the same rules for children of either computes
+    // the same style; two of one `all` key hold the same values, every one. None (0) until the
+    // cascade gives them; any change to a value afterwards takes them away.
+    struct Keys {
+        uint64_t inherited = 0;
+        uint64_t all = 0;
+    };
+    const Keys& keys() const { return m_keys; }
+    void setKeys(const Keys& keys) { m_keys = keys; }
 
 private:
     using RareValues = std::array<CssValue, kRareCssPropertyCount>;
@@ -344,7 +349,7 @@ private:
     // The value to write a property's computed value into (a rare one into the style's own part).
     CssValue& valueToSet(CssProperty property)
     {
-        m_inheritedKey = 0;
+        m_keys = {};
         size_t index = size_t(property);
         return index < kFirstRareCssProperty ? m_values[index] : rareValueToSet(index);
     }
@@ -356,7 +361,7 @@ private:
     // background's position) leaves its children the initial ones, which they need not copy.
     bool passesRareValues() const { return m_inheritedRareSet && ownsRareValues(); }
     // What the values are computed in (root font size, view), the pseudo-elements it has,
-    // which of its properties run an animation and what its inherited values are known as.
+    // which of its properties run an animation and what its values are known as.
     void copyContextFrom(const ComputedStyle& other);
 
     static uint8_t animatedBit(CssProperty property)
@@ -372,7 +377,7 @@ private:
     double m_viewportWidth = 0, m_viewportHeight = 0;
     bool m_before = false, m_after = false;
     uint8_t m_animated = 0;
-    uint64_t m_inheritedKey = 0;
+    Keys m_keys;
 };
 
 // A number as CSS writes it: no trailing zeros, no exponent ("12", "0.5", "-3.25").

@@ -90,9 +90,10 @@ public:
     // its inherited values: an element for which the cascade finds the same rules under a parent
     // whose inherited values are known to be the same (a list's items, the cards of a page, the
     // cells of a table) is handed the style computed for the first (itself, or a copy where the
-    // caller writes its own), instead of computing it property by property again. Elements with
-    // declarations of their own (a style attribute, presentational attributes), and those whose
-    // rules inherit a value that is not inherited by default, are always computed.
+    // caller writes its own), instead of computing it property by property again (where a rule
+    // inherits a value not inherited by default, the parent's values must all be the same).
+    // Elements with declarations of their own (a style attribute, presentational attributes)
+    // are always computed.
     class Sharing {
     public:
         // How many styles were handed out again rather than computed.
@@ -198,13 +199,15 @@ private:
     // `root`: the style is the root element's, which the view's size and the root font size start from.
     void computeStyle(bool root, const ComputedStyle& parent, const Cascade& cascade,
                       ComputedStyle& style) const;
-    // The style `sharing` keeps for the rules of `cascade` under a parent of `parent`'s inherited
-    // key, or null; `hash` is set to what a style computed for them is kept under (0: never).
+    // The style `sharing` keeps for the rules of `cascade` under a parent of the key it depends
+    // on (`parentKey`, 0: none), or null; `hash` is set to what a style computed for them is kept
+    // under (0: never).
     const ComputedStyle* findShared(bool root, const ComputedStyle& parent, const Cascade& cascade,
-                                    bool ownDeclarations, Sharing& sharing, uint64_t& hash) const;
-    // Gives the style just computed its inherited key, and keeps it under `hash`.
-    void keepShared(bool root, const ComputedStyle& parent, const Cascade& cascade, uint64_t hash,
-                    ComputedStyle& style, Sharing& sharing) const;
+                                    bool ownDeclarations, Sharing& sharing, uint64_t& parentKey,
+                                    uint64_t& hash) const;
+    // Gives the style just computed its keys, and keeps it under `hash`.
+    void keepShared(bool root, const ComputedStyle& parent, const Cascade& cascade, uint64_t parentKey,
+                    uint64_t hash, ComputedStyle& style, Sharing& sharing) const;
     // Hands the style to the animator, if there is one.
     void animate(const Element& element, const ComputedStyle& parent, const Cascade& cascade,
                  ComputedStyle& style) const;
