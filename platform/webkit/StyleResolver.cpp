@@ -594,8 +594,9 @@ void StyleResolver::keepShared(bool root, const ComputedStyle& parent, const Cas
                                     ? inherited
                                     : Sharing::freshKey(),
                    .all = Sharing::freshKey()});
-    // A page of a great many different elements keeps no more than some hundreds of styles.
-    constexpr size_t kKept = 512;
+    // A page of a great many different elements keeps no more than a few hundred styles (of
+    // 5 to 10 KB each).
+    constexpr size_t kKept = 256;
     if (hash == 0 || sharing.m_entries.size() >= kKept)
         return;
     // (Another style under the same hash, which is rare, stays: this one is not kept.)
