@@ -88,6 +88,11 @@ TEST(StyleSharing, ASharedStyleIsTheStyleTheElementWouldHaveAlone)
          ".tinted { background-color: yellow }",
          "<div class=thin><span>a</span></div><div class=thick><span>b</span></div>"
          "<div class='thin tinted'><span>c</span></div><div class=thin><span>d</span></div>"},
+        {"values most elements leave as they are",
+         ".f { float: left; transform: rotate(10deg) } .s { text-shadow: 1px 1px red; border-spacing: 3px }",
+         "<div class=s><p class=f>a</p><p>b</p><table><tr><td>t</td></tr></table></div>"
+         "<div><p class=f>c</p><p>d</p><table><tr><td>u</td></tr></table></div>"
+         "<div class=s><p class=f>e</p><p>f</p></div>"},
         {"pseudo-elements", ".with::before { content: 'x' } li { color: gray }",
          "<ul><li>a</li><li class=with>b</li><li>c</li></ul>"},
         {"classes", ".a { color: red } .b { color: blue } .a.b { margin: 2px }",
