@@ -162,8 +162,12 @@ void StyleResolver::RuleSet::add(const CssSheet& sheet, bool author)
                         asksAncestors = true;
                     }
                 }
+            bool inheritsUninherited = std::ranges::any_of(rule.longhands, [](const CssLonghand& longhand) {
+                return longhand.value.kind == CssValue::Kind::Inherit &&
+                       !isInheritedCssProperty(longhand.property);
+            });
             rules.push_back({&complex, Selector::specificity(complex), index + 1, author, &rule.longhands,
-                             ancestors, asksAncestors, complex.pseudoElement});
+                             ancestors, asksAncestors, complex.pseudoElement, inheritsUninherited});
             // Filed under the most telling simple selector of the rightmost compound.
             const Selector::Simple* key = nullptr;
             for (const auto& simple : complex.compounds.back()) {
@@ -301,16 +305,14 @@ public:
             return std::nullopt;
         return std::span<const unsigned>(m_rules.data(), m_ruleCount);
     }
-    // Whether a winner reads its parent's value of a property children do not inherit (inherit
-    // written for it), which the parent's inherited key does not stand for.
-    bool inheritsUninherited() const
+    // Considers the declarations of the rules noted (all of them: none was past the count).
+    void considerNoted(const std::vector<Rule>& rules)
     {
-        bool found = false;
-        m_declared.forEach([&](CssProperty property) {
-            found = found || (m_winners[size_t(property)].value->kind == CssValue::Kind::Inherit &&
-                              !isInheritedCssProperty(property));
-        });
-        return found;
+        for (size_t i = 0; i < m_ruleCount; ++i) {
+            const Rule& rule = rules[m_rules[i]];
+            for (const auto& longhand : *rule.longhands)
+                consider(longhand, rule.author, rule.specificity, rule.order);
+        }
     }
 
 private:
@@ -473,7 +475,7 @@ bool StyleResolver::mayMatch(const Rule& rule, const Element& element, std::opti
 }
 
 void StyleResolver::matchRules(const Element& element, Cascade& cascade, Ancestors* known,
-                               Selector::PseudoElement pseudo) const
+                               Selector::PseudoElement pseudo, bool later) const
 {
     std::optional<AncestorBits> ancestors;
     const RuleSet& set = rules();
@@ -490,8 +492,9 @@ void StyleResolver::matchRules(const Element& element, Cascade& cascade, Ancesto
                 continue;
             }
             cascade.noteRule(index);
-            for (const auto& longhand : *rule.longhands)
-                cascade.consider(longhand, rule.author, rule.specificity, rule.order);
+            if (!later)
+                for (const auto& longhand : *rule.longhands)
+                    cascade.consider(longhand, rule.author, rule.specificity, rule.order);
         }
     };
     auto lookup = [&](const RuleIndex& map, std::string_view key) {
@@ -512,11 +515,21 @@ void StyleResolver::matchRules(const Element& element, Cascade& cascade, Ancesto
 void StyleResolver::matchOwnDeclarations(const Element& element, Cascade& cascade,
                                          std::vector<CssLonghand>& own)
 {
+    considerOwn(own, ownDeclarations(element, own), cascade);
+}
+
+size_t StyleResolver::ownDeclarations(const Element& element, std::vector<CssLonghand>& own)
+{
     addPresentationalHints(element, own);
     size_t hintCount = own.size();
     addStyleAttribute(element, own);
+    return hintCount;
+}
+
+void StyleResolver::considerOwn(const std::vector<CssLonghand>& own, size_t hints, Cascade& cascade)
+{
     for (size_t i = 0; i < own.size(); ++i) {
-        bool inlineStyle = i >= hintCount;
+        bool inlineStyle = i >= hints;
         cascade.consider(own[i], true, inlineStyle ? kInlineSpecificity : 0, unsigned(i));
     }
 }
@@ -563,9 +576,15 @@ const ComputedStyle* StyleResolver::findShared(bool root, const ComputedStyle& p
     // rule that inherits a value not inherited by default reads the parent's own: then the
     // parent's values must be the same, all of them.
     hash = 0;
-    parentKey = root ? 0 : cascade.inheritsUninherited() ? parent.keys().all : parent.keys().inherited;
+    parentKey = 0;
     auto rules = cascade.rules();
-    if (parentKey == 0 || ownDeclarations || !rules)
+    if (root || ownDeclarations || !rules)
+        return nullptr;
+    const auto& all = this->rules().rules;
+    parentKey = std::ranges::any_of(*rules, [&](unsigned index) { return all[index].inheritsUninherited; })
+                    ? parent.keys().all
+                    : parent.keys().inherited;
+    if (parentKey == 0)
         return nullptr;
     hash = 0xcbf29ce484222325ull ^ parentKey;
     auto mix = [&](uint64_t value) { hash = (hash ^ value) * 0x100000001b3ull; };
@@ -624,10 +643,22 @@ void StyleResolver::resolve(const Element& element, const ComputedStyle& parent,
 const ComputedStyle& StyleResolver::resolve(const Element& element, const ComputedStyle& parent,
                                             ComputedStyle& style, Ancestors* known, Sharing& sharing) const
 {
+    // The rules are matched first and their declarations considered only where the style is not
+    // found shared (an element that matched more rules than are noted is matched again, whole).
     Cascade cascade;
-    matchRules(element, cascade, known, Selector::PseudoElement::None);
+    matchRules(element, cascade, known, Selector::PseudoElement::None, true);
+    bool noted = cascade.rules().has_value();
+    if (!noted) {
+        cascade = Cascade();
+        matchRules(element, cascade, known, Selector::PseudoElement::None);
+    }
     std::vector<CssLonghand> own; // what the element's own attributes declare, kept while applied
-    matchOwnDeclarations(element, cascade, own);
+    const size_t hints = ownDeclarations(element, own);
+    auto consider = [&] {
+        if (noted)
+            cascade.considerNoted(rules().rules);
+        considerOwn(own, hints, cascade);
+    };
     const bool root = !element.parentElement();
     uint64_t parentKey = 0, hash = 0;
     if (const ComputedStyle* shared =
@@ -635,8 +666,10 @@ const ComputedStyle& StyleResolver::resolve(const Element& element, const Comput
         // What no animation moves is the kept style itself; what one moves, a copy of it.
         if (!m_animator || m_animator->leavesAlone(element, *shared))
             return *shared;
+        consider();
         style = *shared;
     } else {
+        consider();
         computeStyle(root, parent, cascade, style);
         keepShared(root, parent, cascade, parentKey, hash, style, sharing);
     }

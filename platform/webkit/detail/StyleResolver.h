@@ -158,6 +158,9 @@ private:
         AncestorBits ancestors;
         bool asksAncestors;
         Selector::PseudoElement pseudo; // what it styles: the element itself, or its ::before or ::after
+        // It declares inherit for a property children do not inherit: the element's style then
+        // reads its parent's own value.
+        bool inheritsUninherited;
     };
     // Looked up by a view of the element's own text, with no copy of it.
     struct TextHash {
@@ -192,10 +195,15 @@ private:
                   Ancestors* known) const;
     // Matches the rules filed under the element's id, classes and tag, and the universal ones,
     // that style `pseudo` of it (the element itself: noting the pseudo-elements other rules style).
+    // `later`: the rules are noted, their declarations left to Cascade::considerNoted.
     void matchRules(const Element& element, Cascade& cascade, Ancestors* known,
-                    Selector::PseudoElement pseudo) const;
+                    Selector::PseudoElement pseudo, bool later = false) const;
     // Adds the declarations of the element's attributes, which `own` keeps.
     static void matchOwnDeclarations(const Element& element, Cascade& cascade, std::vector<CssLonghand>& own);
+    // The same in two steps: what the attributes declare (answering how many of them are
+    // presentational, which come first), then their part in the cascade.
+    static size_t ownDeclarations(const Element& element, std::vector<CssLonghand>& own);
+    static void considerOwn(const std::vector<CssLonghand>& own, size_t hints, Cascade& cascade);
     // `root`: the style is the root element's, which the view's size and the root font size start from.
     void computeStyle(bool root, const ComputedStyle& parent, const Cascade& cascade,
                       ComputedStyle& style) const;

@@ -56,6 +56,9 @@ TEST(StyleSharing, ASharedStyleIsTheStyleTheElementWouldHaveAlone)
 {
     // Each page has elements alike but for one thing that changes their style, beside elements
     // alike in everything, which share.
+    std::string manyRules; // more rules for one element than a style is shared by
+    for (int i = 1; i <= 80; ++i)
+        manyRules += "p { margin-left: " + std::to_string(i) + "px } ";
     struct Case {
         const char* what;
         const char* css;
@@ -93,6 +96,7 @@ TEST(StyleSharing, ASharedStyleIsTheStyleTheElementWouldHaveAlone)
          "<div class=s><p class=f>a</p><p>b</p><table><tr><td>t</td></tr></table></div>"
          "<div><p class=f>c</p><p>d</p><table><tr><td>u</td></tr></table></div>"
          "<div class=s><p class=f>e</p><p>f</p></div>"},
+        {"more rules than are noted", manyRules.c_str(), "<div><p>a</p><p>b</p></div><div><p>c</p></div>"},
         {"pseudo-elements", ".with::before { content: 'x' } li { color: gray }",
          "<ul><li>a</li><li class=with>b</li><li>c</li></ul>"},
         {"classes", ".a { color: red } .b { color: blue } .a.b { margin: 2px }",
