@@ -560,6 +560,23 @@ void StyleResolver::computeStyle(bool root, const ComputedStyle& parent, const C
     style.setPseudoElements(cascade.hasBefore(), cascade.hasAfter());
 }
 
+StyleResolver::Sharing::~Sharing()
+{
+    // As many as a page like most keeps (a few hundred KB), not what a page of many kinds of
+    // elements did.
+    constexpr size_t kSpare = 64;
+    auto& spare = Sharing::spare();
+    for (auto& [hash, entry] : m_entries)
+        if (spare.size() < kSpare)
+            spare.push_back(std::move(entry.style));
+}
+
+std::vector<std::unique_ptr<ComputedStyle>>& StyleResolver::Sharing::spare()
+{
+    thread_local std::vector<std::unique_ptr<ComputedStyle>> styles;
+    return styles;
+}
+
 uint64_t StyleResolver::Sharing::freshKey()
 {
     static std::atomic<uint64_t> s_last{0};
@@ -597,10 +614,11 @@ const ComputedStyle* StyleResolver::findShared(bool root, const ComputedStyle& p
         return nullptr;
     const Sharing::Entry& entry = found->second;
     if (entry.parentKey != parentKey || entry.before != cascade.hasBefore() ||
-        entry.after != cascade.hasAfter() || !std::ranges::equal(entry.rules, *rules))
+        entry.after != cascade.hasAfter() ||
+        !std::ranges::equal(std::span(sharing.m_rules).subspan(entry.firstRule, entry.ruleCount), *rules))
         return nullptr;
     ++sharing.m_reused;
-    return &entry.style;
+    return entry.style.get();
 }
 
 void StyleResolver::keepShared(bool root, const ComputedStyle& parent, const Cascade& cascade,
@@ -618,9 +636,24 @@ void StyleResolver::keepShared(bool root, const ComputedStyle& parent, const Cas
     constexpr size_t kKept = 256;
     if (hash == 0 || sharing.m_entries.size() >= kKept)
         return;
-    // (Another style under the same hash, which is rare, stays: this one is not kept.)
-    sharing.m_entries.try_emplace(hash, parentKey, *cascade.rules(), cascade.hasBefore(), cascade.hasAfter(),
-                                  style);
+    auto [kept, added] = sharing.m_entries.try_emplace(hash);
+    if (!added)
+        return; // another style under the same hash, which is rare, stays
+    auto rules = *cascade.rules();
+    auto& spare = Sharing::spare();
+    if (spare.empty()) {
+        kept->second.style = std::make_unique<ComputedStyle>(style);
+    } else {
+        kept->second.style = std::move(spare.back());
+        spare.pop_back();
+        *kept->second.style = style;
+    }
+    kept->second.parentKey = parentKey;
+    kept->second.firstRule = sharing.m_rules.size();
+    kept->second.ruleCount = rules.size();
+    kept->second.before = cascade.hasBefore();
+    kept->second.after = cascade.hasAfter();
+    sharing.m_rules.insert(sharing.m_rules.end(), rules.begin(), rules.end());
 }
 
 void StyleResolver::resolve(const Element& element, const ComputedStyle& parent, ComputedStyle& style,

@@ -96,27 +96,31 @@ public:
     // are always computed.
     class Sharing {
     public:
+        Sharing() = default;
+        // Hands the storage of the styles kept back to the thread's next pass.
+        ~Sharing();
+        Sharing(const Sharing&) = delete;
+        Sharing& operator=(const Sharing&) = delete;
+
         // How many styles were handed out again rather than computed.
         size_t reused() const { return m_reused; }
 
     private:
         friend class StyleResolver;
         struct Entry {
-            Entry(uint64_t parentKey, std::span<const unsigned> rules, bool before, bool after,
-                  const ComputedStyle& style)
-                : parentKey(parentKey), rules(rules.begin(), rules.end()), before(before), after(after),
-                  style(style)
-            {
-            }
             uint64_t parentKey;
-            std::vector<unsigned> rules;
+            size_t firstRule, ruleCount; // in m_rules
             bool before, after;
-            ComputedStyle style;
+            std::unique_ptr<ComputedStyle> style;
         };
         // A key no style was given before, in any pass of any thread.
         static uint64_t freshKey();
+        // Styles of the thread's earlier passes, to be written over: a pass keeps some tens of
+        // styles of 5 to 10 KB each, which would otherwise be taken from the heap every time.
+        static std::vector<std::unique_ptr<ComputedStyle>>& spare();
 
         std::unordered_map<uint64_t, Entry> m_entries; // by a hash of the parent's key and the rules
+        std::vector<unsigned> m_rules;                 // the entries' rules, one after another
         size_t m_reused = 0;
     };
 
