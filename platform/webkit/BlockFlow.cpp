@@ -113,7 +113,7 @@ void BlockFlow::layoutChild(Flow& flow, std::vector<Level>& stack, const Element
                             int nesting)
 {
     auto computed = m_context.pool().take();
-    BoxStyle childStyle = m_context.styleOf(child, parent.style, *computed);
+    BoxStyle childStyle = m_context.sharedStyleOf(child, parent.style, *computed);
     Display display = displayOf(child, childStyle);
     if (display == Display::None) {
         m_context.pool().give(std::move(computed));

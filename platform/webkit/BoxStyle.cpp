@@ -9,11 +9,27 @@ namespace WebKit::detail {
 using CoreGraphics::Float;
 
 BoxStyle resolveBoxStyle(const Element& element, const BoxStyle& parent, const StyleResolver& styles,
-                         ComputedStyle& computed, FontCache& fonts, StyleResolver::Ancestors& ancestors)
+                         ComputedStyle& computed, FontCache& fonts, StyleResolver::Ancestors& ancestors,
+                         SharedStyles* shared)
 {
     static const ComputedStyle s_initial;
-    styles.resolve(element, parent.computed ? *parent.computed : s_initial, computed, &ancestors);
-    return boxStyleFrom(computed, parent, fonts);
+    const ComputedStyle& parentComputed = parent.computed ? *parent.computed : s_initial;
+    if (!shared) {
+        styles.resolve(element, parentComputed, computed, &ancestors);
+        return boxStyleFrom(computed, parent, fonts);
+    }
+    const ComputedStyle& made =
+        styles.resolve(element, parentComputed, computed, &ancestors, shared->computed);
+    if (&made == &computed)
+        return boxStyleFrom(computed, parent, fonts);
+    // A shared style stays as it is for the whole layout, and so does what is read of it.
+    static_assert(alignof(ComputedStyle) >= 4, "the low bits of its address are free");
+    const uintptr_t key =
+        reinterpret_cast<uintptr_t>(&made) | uintptr_t(parent.underline) | uintptr_t(parent.lineThrough) << 1;
+    auto [kept, added] = shared->boxes.try_emplace(key);
+    if (added)
+        kept->second = boxStyleFrom(made, parent, fonts);
+    return kept->second;
 }
 
 BoxStyle boxStyleFrom(const ComputedStyle& computed, const BoxStyle& parent, FontCache& fonts)

@@ -143,6 +143,7 @@ ComputedStyle& ComputedStyle::operator=(ComputedStyle&& other) noexcept
     other.m_rareValues = initialRareValues();
     m_inheritedRareSet = other.m_inheritedRareSet;
     copyContextFrom(other);
+    other.m_keys = {}; // its values are gone
     return *this;
 }
 
@@ -154,6 +155,7 @@ void ComputedStyle::copyContextFrom(const ComputedStyle& other)
     m_before = other.m_before;
     m_after = other.m_after;
     m_animated = other.m_animated;
+    m_keys = other.m_keys;
 }
 
 CssValue& ComputedStyle::rareValueToSet(size_t index)
@@ -209,6 +211,7 @@ void ComputedStyle::inheritFrom(const ComputedStyle& parent, const CssPropertySe
     m_viewportHeight = parent.m_viewportHeight;
     m_before = m_after = false;
     m_animated = 0;
+    m_keys = {};
 }
 
 void ComputedStyle::apply(CssProperty property, const CssValue& declared, const ComputedStyle& parent)
@@ -314,6 +317,7 @@ void ComputedStyle::apply(CssProperty property, const CssValue& declared, const 
 
 void ComputedStyle::finish()
 {
+    m_keys = {};
     for (size_t side = 0; side < 4; ++side) {
         const CssValue& style = m_values[size_t(CssProperty::BorderTopStyle) + side];
         if (style.isKeyword("none") || style.isKeyword("hidden"))

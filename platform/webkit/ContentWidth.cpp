@@ -136,7 +136,7 @@ void ContentWidth::addText(const std::string& text, const BoxStyle& style)
 void ContentWidth::enter(const Element& child, const BoxStyle& parentStyle, int nesting)
 {
     auto computed = m_context.pool().take();
-    BoxStyle childStyle = m_context.styleOf(child, parentStyle, *computed);
+    BoxStyle childStyle = m_context.sharedStyleOf(child, parentStyle, *computed);
     Display display = displayOf(child, childStyle);
     if (display == Display::None || childStyle.isOutOfFlow()) {
         m_context.pool().give(std::move(computed));
@@ -149,7 +149,7 @@ void ContentWidth::enter(const Element& child, const BoxStyle& parentStyle, int 
     bool deep = depth() > size_t(kMaximumBlockNesting) || nesting + int(depth()) > kMaximumBlockNesting;
     // A flexible row's items and floats sit side by side; a flexible column's items stack.
     bool sideBySide = !deep && (flexRow || isFloating(childStyle) ||
-                                computed->value(CssProperty::Display).isKeyword("table-cell"));
+                                childStyle.computed->value(CssProperty::Display).isKeyword("table-cell"));
     InnerDisplay inner = innerDisplayOf(childStyle);
     if (display == Display::Break || isReplaced(display) || (inner == InnerDisplay::Table && !deep)) {
         if (display == Display::Break) {
@@ -190,8 +190,7 @@ void ContentWidth::enter(const Element& child, const BoxStyle& parentStyle, int 
         holder().line += margin.left + edges.left;
         next.extra = margin.right + edges.right;
     }
-    next.computed = std::move(computed);
-    next.style.computed = next.computed.get();
+    next.computed = std::move(computed); // what the style's values are, unless they are shared
     next.children = m_context.childrenOf(child, next.style);
     markFlex(next, next.style);
     m_stack.push_back(std::move(next));

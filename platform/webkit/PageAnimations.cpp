@@ -140,6 +140,11 @@ void PageAnimations::say(bool& said, std::chrono::steady_clock::time_point& last
     last = now;
 }
 
+bool PageAnimations::leavesAlone(const Element& element, const ComputedStyle& style)
+{
+    return specsOf(style).empty() && transitionsOf(style).empty() && !stateOf(element);
+}
+
 void PageAnimations::animate(const Element& element, const ComputedStyle& parent, ComputedStyle& style,
                              const StyleResolver& styles, const CssPropertySet& important)
 {

@@ -69,12 +69,13 @@ void PositionedLayout::leaveBlock(int box, const BoxStyle& style, const Flow& fl
 void PositionedLayout::defer(const Flow& flow, const Element& element, int box, const BoxStyle& style,
                              std::unique_ptr<ComputedStyle> computed, Display display, int nesting)
 {
-    bool inlineLevel = !computed->value(CssProperty::Display).isKeyword("block") && display != Display::Block;
+    bool inlineLevel =
+        !style.computed->value(CssProperty::Display).isKeyword("block") && display != Display::Block;
     Point at{flow.left, flow.y + flow.strut.value()};
     if (inlineLevel || !flow.line.empty())
         at.x = flow.cursor();
+    // The style's values are `computed`'s, or those the layout shares, which outlive it.
     Deferred deferred{&element, box, style, std::move(computed), at, nesting + 1, display};
-    deferred.style.computed = deferred.computed.get();
     LaidOut::Box& own = m_context.tree().boxes[size_t(box)];
     own.outOfFlow = true;
     // A fixed box's containing block is the viewport, unless a transformed box holds it.

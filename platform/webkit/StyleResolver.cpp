@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 
 namespace WebKit::detail {
 
@@ -70,6 +71,21 @@ int levelOf(bool author, bool important)
 }
 
 constexpr unsigned kInlineSpecificity = ~0u;
+
+bool declaresInherited(const CssPropertySet& declared)
+{
+    static const CssPropertySet s_inherited = [] {
+        CssPropertySet set;
+        for (size_t i = 0; i < kCssPropertyCount; ++i)
+            if (isInheritedCssProperty(CssProperty(i)))
+                set.add(CssProperty(i));
+        return set;
+    }();
+    for (size_t word = 0; word * 64 < kCssPropertyCount; ++word)
+        if (declared.word(word) & s_inherited.word(word))
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -146,8 +162,12 @@ void StyleResolver::RuleSet::add(const CssSheet& sheet, bool author)
                         asksAncestors = true;
                     }
                 }
+            bool inheritsUninherited = std::ranges::any_of(rule.longhands, [](const CssLonghand& longhand) {
+                return longhand.value.kind == CssValue::Kind::Inherit &&
+                       !isInheritedCssProperty(longhand.property);
+            });
             rules.push_back({&complex, Selector::specificity(complex), index + 1, author, &rule.longhands,
-                             ancestors, asksAncestors, complex.pseudoElement});
+                             ancestors, asksAncestors, complex.pseudoElement, inheritsUninherited});
             // Filed under the most telling simple selector of the rightmost compound.
             const Selector::Simple* key = nullptr;
             for (const auto& simple : complex.compounds.back()) {
@@ -271,6 +291,29 @@ public:
     }
     bool hasBefore() const { return m_before; }
     bool hasAfter() const { return m_after; }
+    // The rules whose declarations were considered, in the order they were (what decides the
+    // winners); none once there were more than a style shares by.
+    void noteRule(unsigned index)
+    {
+        if (m_ruleCount < m_rules.size())
+            m_rules[m_ruleCount] = index;
+        ++m_ruleCount;
+    }
+    std::optional<std::span<const unsigned>> rules() const
+    {
+        if (m_ruleCount > m_rules.size())
+            return std::nullopt;
+        return std::span<const unsigned>(m_rules.data(), m_ruleCount);
+    }
+    // Considers the declarations of the rules noted (all of them: none was past the count).
+    void considerNoted(const std::vector<Rule>& rules)
+    {
+        for (size_t i = 0; i < m_ruleCount; ++i) {
+            const Rule& rule = rules[m_rules[i]];
+            for (const auto& longhand : *rule.longhands)
+                consider(longhand, rule.author, rule.specificity, rule.order);
+        }
+    }
 
 private:
     struct Winner {
@@ -281,6 +324,8 @@ private:
     std::array<Winner, kCssPropertyCount> m_winners; // read only where declared
     CssPropertySet m_declared;
     bool m_before = false, m_after = false;
+    std::array<unsigned, 64> m_rules; // read only up to the count
+    size_t m_ruleCount = 0;
 };
 
 namespace {
@@ -430,7 +475,7 @@ bool StyleResolver::mayMatch(const Rule& rule, const Element& element, std::opti
 }
 
 void StyleResolver::matchRules(const Element& element, Cascade& cascade, Ancestors* known,
-                               Selector::PseudoElement pseudo) const
+                               Selector::PseudoElement pseudo, bool later) const
 {
     std::optional<AncestorBits> ancestors;
     const RuleSet& set = rules();
@@ -446,8 +491,10 @@ void StyleResolver::matchRules(const Element& element, Cascade& cascade, Ancesto
                 cascade.notePseudoElement(rule.pseudo);
                 continue;
             }
-            for (const auto& longhand : *rule.longhands)
-                cascade.consider(longhand, rule.author, rule.specificity, rule.order);
+            cascade.noteRule(index);
+            if (!later)
+                for (const auto& longhand : *rule.longhands)
+                    cascade.consider(longhand, rule.author, rule.specificity, rule.order);
         }
     };
     auto lookup = [&](const RuleIndex& map, std::string_view key) {
@@ -468,11 +515,21 @@ void StyleResolver::matchRules(const Element& element, Cascade& cascade, Ancesto
 void StyleResolver::matchOwnDeclarations(const Element& element, Cascade& cascade,
                                          std::vector<CssLonghand>& own)
 {
+    considerOwn(own, ownDeclarations(element, own), cascade);
+}
+
+size_t StyleResolver::ownDeclarations(const Element& element, std::vector<CssLonghand>& own)
+{
     addPresentationalHints(element, own);
     size_t hintCount = own.size();
     addStyleAttribute(element, own);
+    return hintCount;
+}
+
+void StyleResolver::considerOwn(const std::vector<CssLonghand>& own, size_t hints, Cascade& cascade)
+{
     for (size_t i = 0; i < own.size(); ++i) {
-        bool inlineStyle = i >= hintCount;
+        bool inlineStyle = i >= hints;
         cascade.consider(own[i], true, inlineStyle ? kInlineSpecificity : 0, unsigned(i));
     }
 }
@@ -503,14 +560,159 @@ void StyleResolver::computeStyle(bool root, const ComputedStyle& parent, const C
     style.setPseudoElements(cascade.hasBefore(), cascade.hasAfter());
 }
 
-void StyleResolver::resolve(const Element& element, const ComputedStyle& parent, ComputedStyle& style,
-                            Ancestors* known) const
+StyleResolver::Sharing::~Sharing()
 {
+    // As many as a page like most keeps (a few hundred KB), not what a page of many kinds of
+    // elements did.
+    constexpr size_t kSpare = 64;
+    auto& spare = Sharing::spare();
+    for (auto& [hash, entry] : m_entries)
+        if (spare.size() < kSpare)
+            spare.push_back(std::move(entry.style));
+}
+
+std::vector<std::unique_ptr<ComputedStyle>>& StyleResolver::Sharing::spare()
+{
+    thread_local std::vector<std::unique_ptr<ComputedStyle>> styles;
+    return styles;
+}
+
+uint64_t StyleResolver::Sharing::freshKey()
+{
+    static std::atomic<uint64_t> s_last{0};
+    return s_last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+const ComputedStyle* StyleResolver::findShared(bool root, const ComputedStyle& parent, const Cascade& cascade,
+                                               bool ownDeclarations, Sharing& sharing, uint64_t& parentKey,
+                                               uint64_t& hash) const
+{
+    // A style is made of its parent's inherited values (and the root font size and view they
+    // were computed in) and its winning declarations, which the rules found decide in their
+    // order: under a parent of the same inherited key, the same rules give the same style. A
+    // rule that inherits a value not inherited by default reads the parent's own: then the
+    // parent's values must be the same, all of them.
+    hash = 0;
+    parentKey = 0;
+    auto rules = cascade.rules();
+    if (root || ownDeclarations || !rules)
+        return nullptr;
+    const auto& all = this->rules().rules;
+    parentKey = std::ranges::any_of(*rules, [&](unsigned index) { return all[index].inheritsUninherited; })
+                    ? parent.keys().all
+                    : parent.keys().inherited;
+    if (parentKey == 0)
+        return nullptr;
+    hash = 0xcbf29ce484222325ull ^ parentKey;
+    auto mix = [&](uint64_t value) { hash = (hash ^ value) * 0x100000001b3ull; };
+    for (unsigned index : *rules)
+        mix(index);
+    mix(uint64_t(cascade.hasBefore()) << 1 | uint64_t(cascade.hasAfter()));
+    hash |= 1; // 0 stands for a style that is not kept
+    auto found = sharing.m_entries.find(hash);
+    if (found == sharing.m_entries.end())
+        return nullptr;
+    const Sharing::Entry& entry = found->second;
+    if (entry.parentKey != parentKey || entry.before != cascade.hasBefore() ||
+        entry.after != cascade.hasAfter() ||
+        !std::ranges::equal(std::span(sharing.m_rules).subspan(entry.firstRule, entry.ruleCount), *rules))
+        return nullptr;
+    ++sharing.m_reused;
+    return entry.style.get();
+}
+
+void StyleResolver::keepShared(bool root, const ComputedStyle& parent, const Cascade& cascade,
+                               uint64_t parentKey, uint64_t hash, ComputedStyle& style,
+                               Sharing& sharing) const
+{
+    // Declaring no inherited property, it passes on what its parent passed on.
+    const uint64_t inherited = root ? 0 : parent.keys().inherited;
+    style.setKeys({.inherited = inherited != 0 && !declaresInherited(cascade.declared())
+                                    ? inherited
+                                    : Sharing::freshKey(),
+                   .all = Sharing::freshKey()});
+    // A page of a great many different elements keeps no more than a few hundred styles (of
+    // 5 to 10 KB each).
+    constexpr size_t kKept = 256;
+    if (hash == 0 || sharing.m_entries.size() >= kKept)
+        return;
+    auto [kept, added] = sharing.m_entries.try_emplace(hash);
+    if (!added)
+        return; // another style under the same hash, which is rare, stays
+    auto rules = *cascade.rules();
+    auto& spare = Sharing::spare();
+    if (spare.empty()) {
+        kept->second.style = std::make_unique<ComputedStyle>(style);
+    } else {
+        kept->second.style = std::move(spare.back());
+        spare.pop_back();
+        *kept->second.style = style;
+    }
+    kept->second.parentKey = parentKey;
+    kept->second.firstRule = sharing.m_rules.size();
+    kept->second.ruleCount = rules.size();
+    kept->second.before = cascade.hasBefore();
+    kept->second.after = cascade.hasAfter();
+    sharing.m_rules.insert(sharing.m_rules.end(), rules.begin(), rules.end());
+}
+
+void StyleResolver::resolve(const Element& element, const ComputedStyle& parent, ComputedStyle& style,
+                            Ancestors* known, Sharing* sharing) const
+{
+    if (sharing) {
+        const ComputedStyle& made = resolve(element, parent, style, known, *sharing);
+        if (&made != &style)
+            style = made;
+        return;
+    }
     Cascade cascade;
     matchRules(element, cascade, known, Selector::PseudoElement::None);
     std::vector<CssLonghand> own; // what the element's own attributes declare, kept while applied
     matchOwnDeclarations(element, cascade, own);
     computeStyle(!element.parentElement(), parent, cascade, style);
+    animate(element, parent, cascade, style);
+}
+
+const ComputedStyle& StyleResolver::resolve(const Element& element, const ComputedStyle& parent,
+                                            ComputedStyle& style, Ancestors* known, Sharing& sharing) const
+{
+    // The rules are matched first and their declarations considered only where the style is not
+    // found shared (an element that matched more rules than are noted is matched again, whole).
+    Cascade cascade;
+    matchRules(element, cascade, known, Selector::PseudoElement::None, true);
+    bool noted = cascade.rules().has_value();
+    if (!noted) {
+        cascade = Cascade();
+        matchRules(element, cascade, known, Selector::PseudoElement::None);
+    }
+    std::vector<CssLonghand> own; // what the element's own attributes declare, kept while applied
+    const size_t hints = ownDeclarations(element, own);
+    auto consider = [&] {
+        if (noted)
+            cascade.considerNoted(rules().rules);
+        considerOwn(own, hints, cascade);
+    };
+    const bool root = !element.parentElement();
+    uint64_t parentKey = 0, hash = 0;
+    if (const ComputedStyle* shared =
+            findShared(root, parent, cascade, !own.empty(), sharing, parentKey, hash)) {
+        // What no animation moves is the kept style itself; what one moves, a copy of it.
+        if (!m_animator || m_animator->leavesAlone(element, *shared))
+            return *shared;
+        consider();
+        style = *shared;
+    } else {
+        consider();
+        computeStyle(root, parent, cascade, style);
+        keepShared(root, parent, cascade, parentKey, hash, style, sharing);
+    }
+    animate(element, parent, cascade, style);
+    return style;
+}
+
+void StyleResolver::animate(const Element& element, const ComputedStyle& parent, const Cascade& cascade,
+                            ComputedStyle& style) const
+{
     // Which declarations are !important matters to an element's animations alone.
     if (m_animator)
         m_animator->animate(element, parent, style, *this,

@@ -52,7 +52,7 @@ private:
         BoxStyle style;
         int box;
         int depth;
-        std::unique_ptr<ComputedStyle> computed; // what `style` points to, for inline levels
+        std::unique_ptr<ComputedStyle> computed; // held for inline levels (`style` may point to a shared one)
         bool styled = true;                      // false past the styled depth
         bool positioned = false;                 // a positioned inline: the absolute boxes' container
     };

@@ -16,9 +16,11 @@
 #include "platform/webkit/detail/StyleResolver.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -91,9 +93,20 @@ private:
     std::vector<std::unique_ptr<ComputedStyle>> m_free;
 };
 
-// The element's style, its computed values written into `computed`.
+// The styles the elements of one layout share: the computed ones, and what the layout reads of
+// each (which depends on nothing else but whether the parent's text is underlined or struck
+// through).
+struct SharedStyles {
+    StyleResolver::Sharing computed;
+    std::unordered_map<uintptr_t, BoxStyle> boxes; // by the computed style's address and those two
+};
+
+// The element's style, its computed values written into `computed`; with `shared`, they may
+// be those `shared` keeps for an earlier element instead (`computed` is then left as it was):
+// read them through the answer's `computed`.
 BoxStyle resolveBoxStyle(const Element& element, const BoxStyle& parent, const StyleResolver& styles,
-                         ComputedStyle& computed, FontCache& fonts, StyleResolver::Ancestors& ancestors);
+                         ComputedStyle& computed, FontCache& fonts, StyleResolver::Ancestors& ancestors,
+                         SharedStyles* shared = nullptr);
 // What the layout reads of computed values already resolved, under a parent of `parent`'s style.
 BoxStyle boxStyleFrom(const ComputedStyle& computed, const BoxStyle& parent, FontCache& fonts);
 

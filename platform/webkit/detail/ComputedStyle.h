@@ -288,12 +288,17 @@ public:
     // This is the root element's style: its font size, once applied, is what rem lengths of it
     // and of every style below it are relative to (the root's own font size in rem is of the
     // initial 16 px).
-    void becomeRoot() { m_rootFontSize = fontSize(); }
+    void becomeRoot()
+    {
+        m_rootFontSize = fontSize();
+        m_keys = {};
+    }
     // The view's size, what vw, vh, vmin and vmax are of (inherited from the parent's style).
     void setViewport(double width, double height)
     {
         m_viewportWidth = width;
         m_viewportHeight = height;
+        m_keys = {};
     }
     // Whether rules give the element a ::before or an ::after (whose content may still be none).
     bool hasBefore() const { return m_before; }
@@ -321,6 +326,18 @@ public:
     // The computed value as getComputedStyle answers it ("12px", "rgb(255, 0, 0)", "block").
     std::string serialize(CssProperty property) const;
 
+    // What the values of this style are known as: two styles of one `inherited` key pass the
+    // same on to their children (the inherited values, and the root font size and view lengths
+    // are computed in), so a cascade that found the same rules for children of either computes
+    // the same style; two of one `all` key hold the same values, every one. None (0) until the
+    // cascade gives them; any change to a value afterwards takes them away.
+    struct Keys {
+        uint64_t inherited = 0;
+        uint64_t all = 0;
+    };
+    const Keys& keys() const { return m_keys; }
+    void setKeys(const Keys& keys) { m_keys = keys; }
+
 private:
     using RareValues = std::array<CssValue, kRareCssPropertyCount>;
     struct Blank {
@@ -332,6 +349,7 @@ private:
     // The value to write a property's computed value into (a rare one into the style's own part).
     CssValue& valueToSet(CssProperty property)
     {
+        m_keys = {};
         size_t index = size_t(property);
         return index < kFirstRareCssProperty ? m_values[index] : rareValueToSet(index);
     }
@@ -342,8 +360,8 @@ private:
     // A style whose own rare values are all of properties children do not inherit (a float, a
     // background's position) leaves its children the initial ones, which they need not copy.
     bool passesRareValues() const { return m_inheritedRareSet && ownsRareValues(); }
-    // What the values are computed in (root font size, view), the pseudo-elements it has and
-    // which of its properties run an animation.
+    // What the values are computed in (root font size, view), the pseudo-elements it has,
+    // which of its properties run an animation and what its values are known as.
     void copyContextFrom(const ComputedStyle& other);
 
     static uint8_t animatedBit(CssProperty property)
@@ -359,6 +377,7 @@ private:
     double m_viewportWidth = 0, m_viewportHeight = 0;
     bool m_before = false, m_after = false;
     uint8_t m_animated = 0;
+    Keys m_keys;
 };
 
 // A number as CSS writes it: no trailing zeros, no exponent ("12", "0.5", "-3.25").

@@ -58,9 +58,22 @@ public:
     // is styled by its own rules, what its content shows inherits all).
     BoxStyle styleOf(const Element& element, const BoxStyle& parent, ComputedStyle& computed)
     {
+        BoxStyle style = sharedStyleOf(element, parent, computed);
+        if (style.computed != &computed) {
+            computed = *style.computed;
+            style.computed = &computed;
+        }
+        return style;
+    }
+    // The same, but where an earlier element of the layout has the same computed values (the
+    // same rules under a parent of the same inherited values), the answer's `computed` points to
+    // those, which the layout keeps to its end, and `computed` is left as it was: for the ways
+    // that read an element's values through its BoxStyle alone.
+    BoxStyle sharedStyleOf(const Element& element, const BoxStyle& parent, ComputedStyle& computed)
+    {
         if (isGenerated(element))
             return generatedStyleOf(element, parent, computed);
-        return resolveBoxStyle(element, parent, m_styles, computed, m_fonts, m_ancestors);
+        return resolveBoxStyle(element, parent, m_styles, computed, m_fonts, m_ancestors, &m_shared);
     }
     // The element's children as the layout sees them: with its ::before and ::after boxes, made
     // once per layout, where its style gives them content.
@@ -147,6 +160,8 @@ private:
     StylePool m_pool;
     // What is learnt of the elements' ancestors: the document stays as it is while it is laid out.
     StyleResolver::Ancestors m_ancestors;
+    // The styles elements of the layout share (sharedStyleOf points into it).
+    SharedStyles m_shared;
     FontCache& m_fonts = FontCache::forLayout();
     const FontFace& m_controlFace;
     std::optional<std::chrono::steady_clock::time_point> m_deadline;

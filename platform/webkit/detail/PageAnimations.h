@@ -74,6 +74,7 @@ public:
 
     void animate(const Element& element, const ComputedStyle& parent, ComputedStyle& style,
                  const StyleResolver& styles, const CssPropertySet& important) override;
+    bool leavesAlone(const Element& element, const ComputedStyle& style) override;
 
     // A layout of the whole document begins, and ends (`complete`: nothing was cut): the elements
     // it did not style (gone, display:none) lose their animations and transitions, without events.

@@ -60,7 +60,7 @@ private:
         const Element* element;
         int box;
         BoxStyle style;
-        std::unique_ptr<ComputedStyle> computed;
+        std::unique_ptr<ComputedStyle> computed; // held for it (`style` may point to a shared one)
         CoreGraphics::Point staticPosition;
         int nesting;
         Display display;

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -44,6 +45,9 @@ public:
     // which `important` were declared !important (which animations do not override).
     virtual void animate(const Element& element, const ComputedStyle& parent, ComputedStyle& style,
                          const StyleResolver& styles, const CssPropertySet& important) = 0;
+    // Whether animate would leave the element's style as it is: it has no animations or
+    // transitions running and `style` starts none. An animator that cannot tell says no.
+    virtual bool leavesAlone(const Element&, const ComputedStyle&) { return false; }
 };
 
 class StyleResolver {
@@ -82,12 +86,55 @@ public:
         std::vector<const Element*> m_chain;
     };
 
+    // The styles computed in one pass, each kept for the rules that gave it under a parent of
+    // its inherited values: an element for which the cascade finds the same rules under a parent
+    // whose inherited values are known to be the same (a list's items, the cards of a page, the
+    // cells of a table) is handed the style computed for the first (itself, or a copy where the
+    // caller writes its own), instead of computing it property by property again (where a rule
+    // inherits a value not inherited by default, the parent's values must all be the same).
+    // Elements with declarations of their own (a style attribute, presentational attributes)
+    // are always computed.
+    class Sharing {
+    public:
+        Sharing() = default;
+        // Hands the storage of the styles kept back to the thread's next pass.
+        ~Sharing();
+        Sharing(const Sharing&) = delete;
+        Sharing& operator=(const Sharing&) = delete;
+
+        // How many styles were handed out again rather than computed.
+        size_t reused() const { return m_reused; }
+
+    private:
+        friend class StyleResolver;
+        struct Entry {
+            uint64_t parentKey;
+            size_t firstRule, ruleCount; // in m_rules
+            bool before, after;
+            std::unique_ptr<ComputedStyle> style;
+        };
+        // A key no style was given before, in any pass of any thread.
+        static uint64_t freshKey();
+        // Styles of the thread's earlier passes, to be written over: a pass keeps some tens of
+        // styles of 5 to 10 KB each, which would otherwise be taken from the heap every time.
+        static std::vector<std::unique_ptr<ComputedStyle>>& spare();
+
+        std::unordered_map<uint64_t, Entry> m_entries; // by a hash of the parent's key and the rules
+        std::vector<unsigned> m_rules;                 // the entries' rules, one after another
+        size_t m_reused = 0;
+    };
+
     // The element's style when its parent's is `parent` (a default ComputedStyle for the root).
     ComputedStyle resolve(const Element& element, const ComputedStyle& parent) const;
     // The same, written over `style` (not `parent`): a style used again keeps its storage.
-    // `ancestors`, when given, remembers what is learnt of the element's ancestors for the pass.
+    // `ancestors`, when given, remembers what is learnt of the element's ancestors for the pass;
+    // `sharing`, the styles the pass computed, to copy one again where it serves.
     void resolve(const Element& element, const ComputedStyle& parent, ComputedStyle& style,
-                 Ancestors* ancestors = nullptr) const;
+                 Ancestors* ancestors = nullptr, Sharing* sharing = nullptr) const;
+    // The same, answering a style `sharing` keeps where it serves (`style` is then left as it
+    // was): it stays while `sharing` does, and is read, never written.
+    const ComputedStyle& resolve(const Element& element, const ComputedStyle& parent, ComputedStyle& style,
+                                 Ancestors* ancestors, Sharing& sharing) const;
     // The element's style, its ancestors' resolved on the way (what getComputedStyle answers).
     ComputedStyle resolve(const Element& element) const;
     // The style of the element's ::before or ::after, written over `style`: what the rules
@@ -115,6 +162,9 @@ private:
         AncestorBits ancestors;
         bool asksAncestors;
         Selector::PseudoElement pseudo; // what it styles: the element itself, or its ::before or ::after
+        // It declares inherit for a property children do not inherit: the element's style then
+        // reads its parent's own value.
+        bool inheritsUninherited;
     };
     // Looked up by a view of the element's own text, with no copy of it.
     struct TextHash {
@@ -149,13 +199,30 @@ private:
                   Ancestors* known) const;
     // Matches the rules filed under the element's id, classes and tag, and the universal ones,
     // that style `pseudo` of it (the element itself: noting the pseudo-elements other rules style).
+    // `later`: the rules are noted, their declarations left to Cascade::considerNoted.
     void matchRules(const Element& element, Cascade& cascade, Ancestors* known,
-                    Selector::PseudoElement pseudo) const;
+                    Selector::PseudoElement pseudo, bool later = false) const;
     // Adds the declarations of the element's attributes, which `own` keeps.
     static void matchOwnDeclarations(const Element& element, Cascade& cascade, std::vector<CssLonghand>& own);
+    // The same in two steps: what the attributes declare (answering how many of them are
+    // presentational, which come first), then their part in the cascade.
+    static size_t ownDeclarations(const Element& element, std::vector<CssLonghand>& own);
+    static void considerOwn(const std::vector<CssLonghand>& own, size_t hints, Cascade& cascade);
     // `root`: the style is the root element's, which the view's size and the root font size start from.
     void computeStyle(bool root, const ComputedStyle& parent, const Cascade& cascade,
                       ComputedStyle& style) const;
+    // The style `sharing` keeps for the rules of `cascade` under a parent of the key it depends
+    // on (`parentKey`, 0: none), or null; `hash` is set to what a style computed for them is kept
+    // under (0: never).
+    const ComputedStyle* findShared(bool root, const ComputedStyle& parent, const Cascade& cascade,
+                                    bool ownDeclarations, Sharing& sharing, uint64_t& parentKey,
+                                    uint64_t& hash) const;
+    // Gives the style just computed its keys, and keeps it under `hash`.
+    void keepShared(bool root, const ComputedStyle& parent, const Cascade& cascade, uint64_t parentKey,
+                    uint64_t hash, ComputedStyle& style, Sharing& sharing) const;
+    // Hands the style to the animator, if there is one.
+    void animate(const Element& element, const ComputedStyle& parent, const Cascade& cascade,
+                 ComputedStyle& style) const;
 
     CoreGraphics::Size m_viewport;
     std::vector<std::shared_ptr<const CssSheet>> m_sheets;

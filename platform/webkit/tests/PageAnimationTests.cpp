@@ -3,8 +3,8 @@
 // (pages/animations/*.html; the references hold Chromium's animations there through the Web
 // Animations interface, as the pages say); a box that stays at its animation's end; the events
 // with their webkit names; nothing while the page is hidden; the bound on running animations; an
-// animation that iterates faster than its frames; a stopped page that stays at its moment; and a
-// transition sent back the way it came.
+// animation that iterates faster than its frames; a stopped page that stays at its moment; a
+// transition sent back the way it came; and boxes alike but for the transition of one.
 #include "platform/webkit/Page.h"
 
 #include "platform/foundation/Data.h"
@@ -278,4 +278,24 @@ TEST_F(PageAnimationTest, ATransitionSentBackTakesTheTimeItHadRun)
     clock.advanceAndRun(0.2);
     EXPECT_EQ(left("box"), 0);
     EXPECT_EQ(run("ends.join()"), "0.3");
+}
+
+// Boxes alike in all their rules but one whose transition runs: it shows its own moment while
+// the others stay where their rules put them.
+TEST_F(PageAnimationTest, ATransitionOfOneOfBoxesAlikeMovesThatBoxAlone)
+{
+    load("<style>.box { position: absolute; left: 0; width: 10px; height: 10px; transition: left 1s linear }"
+         " .box.moved { left: 100px }</style>"
+         "<div id=a class=box></div><div id=b class=box></div><div id=c class=box></div>");
+    page.picture();
+    run("document.getElementById('b').className = 'box moved'");
+    page.picture();
+    clock.advanceAndRun(0.3);
+    EXPECT_NEAR(left("b"), 30, 0.01);
+    run("document.getElementById('b').className = 'box'");
+    page.picture();
+    clock.advanceAndRun(0.15);
+    EXPECT_NEAR(left("b"), 15, 0.01);
+    EXPECT_EQ(left("a"), 0);
+    EXPECT_EQ(left("c"), 0);
 }
