@@ -216,8 +216,8 @@ void Element::appendStyleLonghands(std::vector<detail::CssLonghand>& longhands) 
         styleBytes += name.size() + value.size();
     auto read = [&](std::vector<detail::CssLonghand>& into) {
         for (const auto& [name, value] : m_style) {
-            const auto& longhands = declarationLonghands(name, value);
-            into.insert(into.end(), longhands.begin(), longhands.end());
+            const auto& declared = declarationLonghands(name, value);
+            into.insert(into.end(), declared.begin(), declared.end());
         }
     };
     if (styleBytes > KeptStyleBytes) {
