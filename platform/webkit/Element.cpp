@@ -89,7 +89,6 @@ std::shared_ptr<Node> Element::cloneSelf() const
 
 void Element::recount()
 {
-    m_styleLonghands.reset();
     // The object with its shared-pointer block and allocator header, the parent's pointer to it,
     // the tag, and each attribute and style declaration (the pair, and what its texts hold).
     constexpr size_t ElementBytes = sizeof(Element) + 48;
@@ -206,28 +205,10 @@ std::string Element::styleValue(std::string_view property) const
 
 void Element::appendStyleLonghands(std::vector<detail::CssLonghand>& longhands) const
 {
-    if (m_styleLonghands) {
-        longhands.insert(longhands.end(), m_styleLonghands->begin(), m_styleLonghands->end());
-        return;
+    for (const auto& [name, value] : m_style) {
+        const auto& declared = declarationLonghands(name, value);
+        longhands.insert(longhands.end(), declared.begin(), declared.end());
     }
-    constexpr size_t KeptStyleBytes = 2048;
-    size_t styleBytes = 0;
-    for (const auto& [name, value] : m_style)
-        styleBytes += name.size() + value.size();
-    auto read = [&](std::vector<detail::CssLonghand>& into) {
-        for (const auto& [name, value] : m_style) {
-            const auto& declared = declarationLonghands(name, value);
-            into.insert(into.end(), declared.begin(), declared.end());
-        }
-    };
-    if (styleBytes > KeptStyleBytes) {
-        read(longhands);
-        return;
-    }
-    auto kept = std::make_shared<std::vector<detail::CssLonghand>>();
-    read(*kept);
-    longhands.insert(longhands.end(), kept->begin(), kept->end());
-    m_styleLonghands = std::move(kept);
 }
 
 void Element::setStyleValue(std::string_view property, std::string value)

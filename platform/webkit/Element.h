@@ -56,9 +56,8 @@ public:
     const Attributes& style() const { return m_style; }
     std::string styleValue(std::string_view property) const;
     void setStyleValue(std::string_view property, std::string value);
-    // Adds the inline style as the cascade takes it, longhands in order, to `longhands`. A short
-    // style (what elements carry) is read once and kept until the element's attributes or style
-    // change, as a page's every layout asks for it; a long one is read each time, not kept twice.
+    // Adds the inline style as the cascade takes it, longhands in order, to `longhands`: each
+    // declaration's text is read once on the thread, as a page's every layout asks for it.
     void appendStyleLonghands(std::vector<detail::CssLonghand>& longhands) const;
 
 protected:
@@ -73,7 +72,6 @@ private:
     std::unique_ptr<std::string> m_namespace; // none for HTML's
     Attributes m_attributes;
     Attributes m_style;
-    mutable std::shared_ptr<const std::vector<detail::CssLonghand>> m_styleLonghands;
 };
 
 } // namespace WebKit
