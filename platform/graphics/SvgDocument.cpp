@@ -129,7 +129,6 @@ void SvgDocument::read(std::string bytes, const std::shared_ptr<SvgQueue::Line>&
     SvgQueue::post(
         line,
         [text, found, box, made] {
-            const auto began = std::chrono::steady_clock::now();
             auto svg = std::make_shared<Parsed>(*text);
             if (!svg->handle) {
                 found->error = svg->error;
@@ -146,9 +145,7 @@ void SvgDocument::read(std::string bytes, const std::shared_ptr<SvgQueue::Line>&
                 found->height = pixelsOf(height);
             if (hasViewBox && viewBox.width > 0 && viewBox.height > 0)
                 found->ratio = viewBox.width / viewBox.height;
-            // A document that took long to read is no icon: it is drawn when a paint shows it,
-            // on a turn of its own, each within its time limit.
-            if (made && std::chrono::steady_clock::now() - began < SvgQueue::LongWork) {
+            if (made) {
                 drawInto(*made, text, svg, box->size, box->width, box->height);
                 made->parsed.reset();
             }

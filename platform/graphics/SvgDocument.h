@@ -53,9 +53,11 @@ public:
     };
     // Reads the text as an SVG document on `line`: `done` gets it, or why it is refused (one short
     // sentence), on the main thread (nothing for a line closed meanwhile). With `ahead`, the same
-    // piece of work draws the document too, from the tree it has just read, when reading was quick
-    // (an icon's): the caller that knows the size its document will be shown at has its pixels
-    // with it, with no second turn on the line and no second hop to the main thread.
+    // piece of work draws the document too, from the tree it has just read: the caller that knows
+    // the size an icon will be shown at has its pixels with it, with no second turn on the line
+    // and no second hop to the main thread. Reading and drawing then take SvgQueue's time limits
+    // together (an icon's take a fraction of a millisecond; the caller asks this of small
+    // documents only).
     static void read(std::string bytes, const std::shared_ptr<SvgQueue::Line>& line,
                      std::function<void(Read)> done, std::optional<Ahead> ahead = std::nullopt);
 
