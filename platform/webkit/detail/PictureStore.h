@@ -131,6 +131,9 @@ private:
     void fetch(const std::string& url);
     // What came for a picture's address is there (null: no picture): its waiters are told.
     void arrived(const std::string& url, std::shared_ptr<detail::ShownPicture> picture, bool holdsLoad);
+    // The box of pixels an icon's document fetched for `url` is drawn for as it is read: the size
+    // an element that waits for it declares, while the page has room for it; none for another.
+    std::optional<CoreGraphics::Size> drawAheadSize(const std::string& url, size_t textBytes) const;
     void madeOffTheMainThread();
     void askRedraw();
     void tellPicture(const std::weak_ptr<Node>& waiter, const std::string& url, bool loaded);
@@ -172,9 +175,6 @@ private:
         size_t drawingBytes = 0;
     };
     std::unordered_map<std::string, Reading> m_reading;
-    // The box of pixels an icon's document fetched for `url` is drawn for as it is read: the size
-    // an element that waits for it declares, while the page has room for it; none for another.
-    std::optional<CoreGraphics::Size> drawAheadSize(const std::string& url, size_t textBytes) const;
     uint64_t m_readings = 0;
     bool m_redrawAsked = false;
     bool m_redrawDue = false;          // pixels made wait for the others under way, a frame at most
