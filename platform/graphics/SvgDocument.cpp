@@ -103,8 +103,15 @@ std::string oneLine(std::string text)
 
 } // namespace
 
+// What a drawing made, on the thread that drew.
+struct SvgDocument::Made {
+    std::vector<uint32_t> pixels;
+    std::string error;
+    std::shared_ptr<Parsed> parsed;
+};
+
 void SvgDocument::read(std::string bytes, const std::shared_ptr<SvgQueue::Line>& line,
-                       std::function<void(Read)> done)
+                       std::function<void(Read)> done, std::optional<Ahead> ahead)
 {
     if (bytes.size() > MaximumBytes) {
         Read refused;
@@ -114,9 +121,14 @@ void SvgDocument::read(std::string bytes, const std::shared_ptr<SvgQueue::Line>&
     }
     auto text = std::make_shared<const std::string>(std::move(bytes));
     auto found = std::make_shared<Declared>();
+    std::optional<Box> box;
+    if (ahead)
+        box = boxOf(ahead->width, ahead->height, ahead->scale);
+    // What the drawing ahead made: its pixels alone (the tree it drew from is the one read).
+    auto made = box ? std::make_shared<Made>() : nullptr;
     SvgQueue::post(
         line,
-        [text, found] {
+        [text, found, box, made] {
             auto svg = std::make_shared<Parsed>(*text);
             if (!svg->handle) {
                 found->error = svg->error;
@@ -133,9 +145,13 @@ void SvgDocument::read(std::string bytes, const std::shared_ptr<SvgQueue::Line>&
                 found->height = pixelsOf(height);
             if (hasViewBox && viewBox.width > 0 && viewBox.height > 0)
                 found->ratio = viewBox.width / viewBox.height;
+            if (made) {
+                drawInto(*made, text, svg, box->size, box->width, box->height);
+                made->parsed.reset();
+            }
             found->parsed = std::move(svg);
         },
-        [text, found, done = std::move(done)](const std::string& refusal) {
+        [text, found, box, made, done = std::move(done)](const std::string& refusal) {
             Read read;
             if (!refusal.empty())
                 read.refusal = refusal;
@@ -143,6 +159,8 @@ void SvgDocument::read(std::string bytes, const std::shared_ptr<SvgQueue::Line>&
                 read.refusal = "it does not read as SVG (" + oneLine(found->error) + ")";
             else
                 read = sized(text, std::move(found->parsed), found->width, found->height, found->ratio);
+            if (read.document && made && !made->pixels.empty())
+                read.drawn = drawnOf(*made, box->size, {}).image;
             done(std::move(read));
         });
 }
@@ -195,13 +213,6 @@ SvgDocument::PixelSize SvgDocument::drawnSize(int width, int height)
 {
     return Image::fittedWithinLimit(width, height);
 }
-
-// What a drawing made, on the thread that drew.
-struct SvgDocument::Made {
-    std::vector<uint32_t> pixels;
-    std::string error;
-    std::shared_ptr<Parsed> parsed;
-};
 
 // Draws the document into `made` from its tree, or from its text read again when it keeps none
 // or another drawing uses it (a canvas's, while a paint's is under way: a handle is drawn by one

@@ -44,10 +44,22 @@ public:
     struct Read;
     // librsvg's tree of a document's text.
     struct Parsed;
+    // A drawing asked with the reading: `width` x `height` pixels, `scale` of them to a CSS pixel
+    // (as draw() takes them).
+    struct Ahead {
+        int width = 0;
+        int height = 0;
+        double scale = 1;
+    };
     // Reads the text as an SVG document on `line`: `done` gets it, or why it is refused (one short
-    // sentence), on the main thread (nothing for a line closed meanwhile).
+    // sentence), on the main thread (nothing for a line closed meanwhile). With `ahead`, the same
+    // piece of work draws the document too, from the tree it has just read: the caller that knows
+    // the size an icon will be shown at has its pixels with it, with no second turn on the line
+    // and no second hop to the main thread. Reading and drawing then take SvgQueue's time limits
+    // together (an icon's take a fraction of a millisecond; the caller asks this of small
+    // documents only).
     static void read(std::string bytes, const std::shared_ptr<SvgQueue::Line>& line,
-                     std::function<void(Read)> done);
+                     std::function<void(Read)> done, std::optional<Ahead> ahead = std::nullopt);
 
     // Its own size in CSS pixels: each side the document declares in absolute units, else the
     // other side through its ratio, else the default size; none (0) on both sides for a document
@@ -118,6 +130,9 @@ private:
 struct SvgDocument::Read {
     std::optional<SvgDocument> document;
     std::string refusal; // why there is no document
+    // The pixels drawn with the reading, when asked for and made (a drawing that failed is not
+    // said here: a paint asks for the picture again, and says why it has none).
+    std::optional<Image> drawn;
 };
 
 } // namespace CoreGraphics

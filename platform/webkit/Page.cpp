@@ -296,10 +296,16 @@ private:
 
     void begin(std::shared_ptr<const ParsedPage> parsed);
     void pump();
-    // The parser's slice of this turn has passed, or the pages' work has taken the turn.
+    // The parser's slice of this turn has passed, or the pages' work has taken the turn, or it
+    // has asked for PicturesPerSlice pictures: their answers, when they come at once (from
+    // memory, from a cache), are taken on the turn between, and their SVG documents read off the
+    // main thread while the rest of the document goes in, as a browser decodes pictures as their
+    // bytes come instead of after the whole document.
+    static constexpr unsigned PicturesPerSlice = 32;
     bool slicePassed() const
     {
-        return std::chrono::steady_clock::now() >= m_sliceEnds || PageTurn::isTaken();
+        return m_picturesAskedInSlice >= PicturesPerSlice ||
+               std::chrono::steady_clock::now() >= m_sliceEnds || PageTurn::isTaken();
     }
     void finishParsing();
     void checkLoaded();
@@ -391,6 +397,7 @@ private:
     bool m_pumping = false;
     bool m_pumpPosted = false;
     std::chrono::steady_clock::time_point m_sliceEnds;
+    unsigned m_picturesAskedInSlice = 0;
     bool m_waiting = false; // the parser waits for a script's source
     bool m_insertingParsed = false;
     bool m_contentLoaded = false;
@@ -488,6 +495,7 @@ void Page::Impl::pump()
     if (m_pumping)
         return;
     m_pumping = true;
+    m_picturesAskedInSlice = 0;
     m_sliceEnds =
         std::chrono::steady_clock::now() +
         std::max<std::chrono::steady_clock::duration>(m_settings.limits.scriptTimePerTurn, m_lastLayoutTime);
@@ -925,6 +933,7 @@ void Page::Impl::fetch(const std::string& url, std::function<void(std::optional<
 void Page::Impl::fetchPicture(const std::string& url,
                               std::function<void(std::optional<std::string>, std::string)> then)
 {
+    ++m_picturesAskedInSlice;
     m_client.pageFetchesPicture(
         m_page, url,
         later([this, then = std::move(then)](std::optional<std::string> body, std::string mimeType) {

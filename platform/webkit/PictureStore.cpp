@@ -202,6 +202,8 @@ void PictureStore::stop()
     for (auto& [element, entry] : m_inline)
         if (entry.picture)
             entry.picture->stopMaking();
+    for (const auto& [url, reading] : m_reading)
+        m_ledger->bytes -= reading.drawingBytes;
     m_reading.clear();
     // Inline pictures whose reading was dropped are read again when laid out.
     std::erase_if(m_inline, [](const auto& entry) { return entry.second.reading != 0; });
@@ -310,20 +312,27 @@ void PictureStore::fetch(const std::string& url)
     const bool holdsLoad = m_client.holdLoad();
     m_client.fetch(url, [this, url, holdsLoad](std::optional<std::string> body, std::string mimeType) {
         if (body && detail::SvgPicture::isSvg(*body, url, mimeType)) {
-            // Read off the main thread: the picture comes (and its load event) once it is read.
+            // Read off the main thread: the picture comes (and its load event) once it is read,
+            // an icon's with its pixels drawn for the box its element declares.
             const uint64_t reading = ++m_readings;
-            m_reading[url] = reading;
-            detail::SvgPicture::read(std::move(*body), url, m_client.scale ? m_client.scale() : 1, m_ledger,
-                                     [this, alive = std::weak_ptr<int>(m_lifetime), url, holdsLoad,
-                                      reading](std::shared_ptr<detail::SvgPicture> picture) {
-                                         if (alive.expired())
-                                             return;
-                                         auto it = m_reading.find(url);
-                                         if (it == m_reading.end() || it->second != reading)
-                                             return; // the page stopped meanwhile
-                                         m_reading.erase(it);
-                                         arrived(url, std::move(picture), holdsLoad);
-                                     });
+            const auto ahead = drawAheadSize(url, body->size());
+            const size_t drawingBytes = ahead ? size_t(ahead->width) * size_t(ahead->height) * 4 : 0;
+            m_ledger->bytes += drawingBytes;
+            m_reading[url] = {reading, drawingBytes};
+            detail::SvgPicture::read(
+                std::move(*body), url, m_client.scale ? m_client.scale() : 1, m_ledger,
+                [this, alive = std::weak_ptr<int>(m_lifetime), url, holdsLoad,
+                 reading](std::shared_ptr<detail::SvgPicture> picture) {
+                    if (alive.expired())
+                        return;
+                    auto it = m_reading.find(url);
+                    if (it == m_reading.end() || it->second.reading != reading)
+                        return; // the page stopped meanwhile
+                    m_ledger->bytes -= it->second.drawingBytes;
+                    m_reading.erase(it);
+                    arrived(url, std::move(picture), holdsLoad);
+                },
+                ahead);
             return;
         }
         std::shared_ptr<detail::ShownPicture> picture;
@@ -352,24 +361,35 @@ void PictureStore::arrived(const std::string& url, std::shared_ptr<detail::Shown
     }
     auto waiters = std::move(m_waiters[url]);
     m_waiters.erase(url);
-    // A small document's pixels are begun at once at the size its element declares: drawn while
-    // the page's other documents are still being read, they are ready for the first paint, not
-    // asked for by it.
-    if (picture && picture->keptBytes() <= MakeAheadTextBytes && m_client.scale)
-        for (const auto& waiter : waiters)
-            if (auto node = waiter.lock(); node && node->isElement())
-                if (auto size = declaredSize(static_cast<const Element&>(*node))) {
-                    const double scale = m_client.scale();
-                    const CoreGraphics::Size pixels{size->width * scale, size->height * scale};
-                    // Only while the page has room for them: drawing ahead never stops a page.
-                    if (!m_tree || pixels.width * pixels.height * 4 <= double(m_tree->memoryRoom()))
-                        picture->makeAhead(pixels);
-                    break;
-                }
     for (const auto& waiter : waiters)
         tellPicture(waiter, url, picture != nullptr);
     if (holdsLoad)
         m_client.releaseLoad();
+}
+
+std::optional<CoreGraphics::Size> PictureStore::drawAheadSize(const std::string& url, size_t textBytes) const
+{
+    // Only a small document is drawn with its reading: a larger one may cost more than the paint
+    // that shows it would let it take, and waits for it.
+    auto waiters = m_waiters.find(url);
+    if (textBytes > MakeAheadTextBytes || !m_client.scale || waiters == m_waiters.end())
+        return std::nullopt;
+    for (const auto& waiter : waiters->second) {
+        auto node = waiter.lock();
+        if (!node || !node->isElement())
+            continue;
+        auto size = declaredSize(static_cast<const Element&>(*node));
+        if (!size)
+            continue;
+        const double scale = m_client.scale();
+        const CoreGraphics::Size drawn =
+            detail::SvgPicture::drawnSizeFor({size->width * scale, size->height * scale});
+        // Only while the page has room for them: drawing ahead never stops a page.
+        if (m_tree && double(drawn.width) * drawn.height * 4 > double(m_tree->memoryRoom()))
+            return std::nullopt;
+        return drawn;
+    }
+    return std::nullopt;
 }
 
 std::shared_ptr<Picture> PictureStore::pictureFor(const std::string& source)

@@ -90,12 +90,11 @@ std::shared_ptr<const CoreGraphics::Image> ShownPicture::pixelsAt(CoreGraphics::
     return m_pixels;
 }
 
-void ShownPicture::makeAhead(CoreGraphics::Size pixels)
+void ShownPicture::keepMade(CoreGraphics::Image pixels)
 {
-    if (!makesLater() || m_making || m_pixels || m_broken || !m_ledger->makeRoom || !(pixels.width >= 1) ||
-        !(pixels.height >= 1))
-        return;
-    beginMaking(madeSize(pixels));
+    m_ledger->bytes = m_ledger->bytes - pixelBytes() + bytesOf(pixels);
+    m_pixels = std::make_shared<const CoreGraphics::Image>(std::move(pixels));
+    m_pixelsFrame = 0;
 }
 
 void ShownPicture::beginMaking(CoreGraphics::Size size)

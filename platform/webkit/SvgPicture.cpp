@@ -62,9 +62,15 @@ void SvgPicture::sayRefused(const std::string& name, const std::string& reason)
 
 void SvgPicture::read(std::string bytes, std::string name, double scale,
                       std::shared_ptr<PictureLedger> ledger,
-                      std::function<void(std::shared_ptr<SvgPicture>)> done)
+                      std::function<void(std::shared_ptr<SvgPicture>)> done,
+                      std::optional<CoreGraphics::Size> ahead)
 {
     auto line = ledger->line;
+    std::optional<CoreGraphics::SvgDocument::Ahead> drawAhead;
+    if (ahead) {
+        const CoreGraphics::Size size = drawnSizeFor(*ahead);
+        drawAhead = CoreGraphics::SvgDocument::Ahead{int(size.width), int(size.height), scale};
+    }
     CoreGraphics::SvgDocument::read(
         std::move(bytes), line,
         [name = std::move(name), scale, ledger,
@@ -74,18 +80,22 @@ void SvgPicture::read(std::string bytes, std::string name, double scale,
                 done(nullptr);
                 return;
             }
-            done(std::make_shared<SvgPicture>(std::move(*read.document), std::move(name), scale, ledger));
-        });
+            done(std::make_shared<SvgPicture>(std::move(*read.document), std::move(name), scale, ledger,
+                                              std::move(read.drawn)));
+        },
+        drawAhead);
 }
 
 SvgPicture::SvgPicture(CoreGraphics::SvgDocument document, std::string name, double scale,
-                       std::shared_ptr<PictureLedger> ledger)
+                       std::shared_ptr<PictureLedger> ledger, std::optional<CoreGraphics::Image> drawn)
     : ShownPicture(std::move(ledger)), m_document(std::move(document)), m_name(std::move(name)),
       m_scale(scale)
 {
     // The tree its reading made is kept until a paint does not show it.
     m_parsedBytes = m_document.parsedBytes();
     this->ledger().bytes += m_parsedBytes;
+    if (drawn)
+        keepMade(std::move(*drawn));
 }
 
 SvgPicture::~SvgPicture()
@@ -100,10 +110,15 @@ std::optional<CoreGraphics::Float> SvgPicture::naturalRatio() const
     return std::nullopt;
 }
 
-CoreGraphics::Size SvgPicture::madeSize(CoreGraphics::Size pixels) const
+CoreGraphics::Size SvgPicture::drawnSizeFor(CoreGraphics::Size pixels)
 {
     auto size = CoreGraphics::SvgDocument::drawnSize(wholePixels(pixels.width), wholePixels(pixels.height));
     return {CoreGraphics::Float(size.width), CoreGraphics::Float(size.height)};
+}
+
+CoreGraphics::Size SvgPicture::madeSize(CoreGraphics::Size pixels) const
+{
+    return drawnSizeFor(pixels);
 }
 
 void SvgPicture::makeLater(CoreGraphics::Size size)

@@ -131,6 +131,9 @@ private:
     void fetch(const std::string& url);
     // What came for a picture's address is there (null: no picture): its waiters are told.
     void arrived(const std::string& url, std::shared_ptr<detail::ShownPicture> picture, bool holdsLoad);
+    // The box of pixels an icon's document fetched for `url` is drawn for as it is read: the size
+    // an element that waits for it declares, while the page has room for it; none for another.
+    std::optional<CoreGraphics::Size> drawAheadSize(const std::string& url, size_t textBytes) const;
     void madeOffTheMainThread();
     void askRedraw();
     void tellPicture(const std::weak_ptr<Node>& waiter, const std::string& url, bool loaded);
@@ -165,11 +168,16 @@ private:
     bool m_inlineChanged = false; // what the inline pictures keep changed in the layout under way
     void forgetInline(InlineSvg& entry);
     std::unordered_set<std::string> m_requested;
-    // The addresses whose documents are being read, with which reading each waits for.
-    std::unordered_map<std::string, uint64_t> m_reading;
+    // The addresses whose documents are being read, with which reading each waits for and what the
+    // ledger counts meanwhile for the pixels drawn with it.
+    struct Reading {
+        uint64_t reading = 0;
+        size_t drawingBytes = 0;
+    };
+    std::unordered_map<std::string, Reading> m_reading;
     uint64_t m_readings = 0;
     bool m_redrawAsked = false;
-    bool m_redrawDue = false; // pixels made wait for the others under way, a frame at most
+    bool m_redrawDue = false;          // pixels made wait for the others under way, a frame at most
     std::vector<std::string> m_wanted; // sources the layout met that were not asked for yet
     // Pictures waiting for their fetch to answer (then told "load" or "error"), by address.
     std::unordered_map<std::string, std::vector<std::weak_ptr<Node>>> m_waiters;

@@ -60,10 +60,6 @@ public:
     // them off the main thread too (the script reads them back at once), and kept as a paint's are.
     std::shared_ptr<const CoreGraphics::Image> pixelsNow(CoreGraphics::Size pixels);
     void keep() final { m_shownIn = m_ledger->paint; }
-    // Begins making its pixels for a box `pixels` large before a paint asks, when they are made
-    // off the main thread and none are held or under way: the paint that shows the picture at
-    // that size finds them made, or coming.
-    void makeAhead(CoreGraphics::Size pixels);
 
     // What it keeps besides its pixels, for as long as the page has it (its encoded bytes, its
     // document).
@@ -96,6 +92,9 @@ protected:
     // What making them holds besides the pixels (a document read again), asked for with them.
     virtual size_t alsoHeldWhileMaking() const { return 0; }
     void madeLater(std::optional<CoreGraphics::Image> pixels);
+    // Pixels made before a paint asked (with the picture's reading), counted in the ledger from
+    // now on: the paint that shows the picture at their size finds them made.
+    void keepMade(CoreGraphics::Image pixels);
     // What else it holds while shown (the document it draws from, read; the frames a moving
     // picture makes its next one from), let go with its pixels.
     virtual void letGoOfMore() {}

@@ -25,16 +25,22 @@ public:
     // the inline element's place), to be drawn at `scale` pixels to a CSS pixel: `done` gets the
     // picture, or null when it is refused (said), on a later turn; nothing for a line closed
     // meanwhile. The picture keeps librsvg's tree of it, counted in the ledger, until a paint does
-    // not show it.
+    // not show it. With `ahead` (a box of that many pixels, which the caller counts in the ledger
+    // meanwhile), the picture comes with its pixels drawn for that box, when they could be drawn
+    // with the reading.
     static void read(std::string bytes, std::string name, double scale, std::shared_ptr<PictureLedger> ledger,
-                     std::function<void(std::shared_ptr<SvgPicture>)> done);
+                     std::function<void(std::shared_ptr<SvgPicture>)> done,
+                     std::optional<CoreGraphics::Size> ahead = std::nullopt);
+    // The size of the pixels a box `pixels` large is drawn with.
+    static CoreGraphics::Size drawnSizeFor(CoreGraphics::Size pixels);
     // Whether the bytes, which came for `url` with the type `mimeType` ("" when the answer named
     // none), are an SVG document: the type says so, or an address ending in .svg has text that
     // begins like one (<svg, or <?xml … <svg).
     static bool isSvg(std::string_view bytes, std::string_view url, std::string_view mimeType);
 
     SvgPicture(CoreGraphics::SvgDocument document, std::string name, double scale,
-               std::shared_ptr<PictureLedger> ledger);
+               std::shared_ptr<PictureLedger> ledger,
+               std::optional<CoreGraphics::Image> drawn = std::nullopt);
     ~SvgPicture() override;
 
     CoreGraphics::Size naturalSize() const override { return m_document.naturalSize(); }

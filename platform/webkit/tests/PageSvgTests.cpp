@@ -38,11 +38,20 @@ using namespace std::chrono_literals;
 
 constexpr const char* Base = "http://127.0.0.1:8080/ad/";
 
-// Serves bodies with their types from a map, each answer on a later turn; records what was asked.
+// Serves bodies with their types from a map, each answer on a later turn (or, while `holdAnswers`,
+// when the test gives them with answerHeld); records what was asked.
 struct SvgClient : PageClient {
     std::map<std::string, std::pair<std::string, std::string>> resources; // url → body, type
     std::vector<std::string> asked;
     int finished = 0;
+    bool holdAnswers = false;
+    std::vector<std::function<void()>> held;
+
+    void answerHeld()
+    {
+        for (auto& answer : std::exchange(held, {}))
+            answer();
+    }
 
     void pageRequestsNavigation(Page&, const std::string&, NavigationType, bool, bool) override {}
     void pageRequestsFrameLoad(Page&, Element&, const std::string&) override {}
@@ -62,7 +71,11 @@ struct SvgClient : PageClient {
             body = it->second.first;
             type = it->second.second;
         }
-        Dispatch::Queue::main().async([done = std::move(done), body, type] { done(body, type); });
+        auto answer = [done = std::move(done), body, type] { done(body, type); };
+        if (holdAnswers)
+            held.push_back(std::move(answer));
+        else
+            Dispatch::Queue::main().async(std::move(answer));
     }
     void pageDidFinishLoad(Page&) override { ++finished; }
 };
@@ -284,6 +297,30 @@ TEST_F(PageSvgTest, AnIconIsDrawnAheadAtTheSizeItsImageDeclares)
         for (auto [x, y] : {std::pair{9, 35}, {111, 35}, {60, 61}})
             EXPECT_TRUE(near(picture, x, y, 0xffffff));
     }
+    EXPECT_TRUE(stops.empty());
+}
+
+// An icon drawn with its reading counts its pixels in the page's memory from the moment it is
+// taken to be read, and a page stopped before it comes gives them back: nothing of it comes.
+TEST_F(PageSvgTest, APageStoppedWhileItsIconIsReadGivesBackItsPixels)
+{
+    serve("logo.svg", Green);
+    client.holdAnswers = true;
+    open();
+    page->load("<body style='margin:0; background:#fff'><img src=logo.svg width=100 height=50 "
+               "style='position:absolute; left:10px; top:10px'></body>",
+               std::string(Base) + "page.html");
+    ASSERT_TRUE(Foundation::RunLoop::main().runUntil([&] { return client.held.size() == 1; }, 5s));
+    const size_t before = page->memoryBytes();
+    client.answerHeld(); // on this turn: the page stops before its reading can be told
+    EXPECT_GE(page->memoryBytes(), before + 200 * 100 * 4);
+    EXPECT_TRUE(page->picturesUnderWay());
+    page->stop();
+    EXPECT_LE(page->memoryBytes(), before);
+    EXPECT_FALSE(page->picturesUnderWay());
+    Foundation::RunLoop::main().runUntil([] { return false; }, 200ms);
+    EXPECT_LE(page->memoryBytes(), before);
+    EXPECT_TRUE(near(paint(), 60, 35, 0xffffff));
     EXPECT_TRUE(stops.empty());
 }
 
