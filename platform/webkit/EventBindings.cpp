@@ -293,10 +293,42 @@ bool ScriptBindings::mayBeHeard(const Node& target, std::string_view type) const
     return false;
 }
 
+bool ScriptBindings::mayBeHeardOnPath(const Node& target, std::string_view type, bool bubbles)
+{
+    if (mayBeHeard(target, type))
+        return true;
+    // A wrapper on the path may hold a handler as a plain property; the window is on the path of
+    // a node in a document, and its handler is called as the event bubbles.
+    const Node* top = &target;
+    for (const Node* node = &target; node; node = node->parent()) {
+        if (m_wrappers.count(node))
+            return true;
+        top = node;
+    }
+    if (!bubbles || top->type() != Node::Type::Document)
+        return false;
+    // Read without running a getter (an accessor there counts as a handler).
+    duk_context* c = m_context;
+    duk_push_global_object(c);
+    const std::string name = "on" + std::string(type);
+    duk_push_lstring(c, name.data(), name.size());
+    duk_get_prop_desc(c, -2, 0);
+    bool handled = false;
+    if (duk_is_object(c, -1)) {
+        duk_get_prop_string(c, -1, "value");
+        handled = duk_is_callable(c, -1) || duk_has_prop_string(c, -2, "get");
+        duk_pop(c);
+    }
+    duk_pop_2(c);
+    return handled;
+}
+
 bool ScriptBindings::fire(Node* target, std::string_view type, bool bubbles, bool cancelable,
                           const CoreGraphics::Point* at,
                           const std::function<void(duk_context*, duk_idx_t event)>& decorate)
 {
+    if (target && !mayBeHeardOnPath(*target, type, bubbles))
+        return true; // its wrappers and its event would be made for nobody
     bool allowed = true;
     protect([&] {
         duk_context* c = m_context;

@@ -144,8 +144,8 @@ public:
     void defineEventTarget();
     // Defines the window's `name` (an interface that not every page uses) as what `make` pushes,
     // made when script first reads it: until then it costs the page nothing but the name. Script may
-    // set it before, as any of the window's properties.
-    void defineLazily(const char* name, std::function<void(duk_context*)> make);
+    // set it before, as any of the window's properties. The name enumerates as `enumerable` says.
+    void defineLazily(const char* name, std::function<void(duk_context*)> make, bool enumerable = false);
     // Runs `work` on a later turn of the main loop, once the pages' turn is free (PageTurn), unless
     // `owner` has gone by then: what the page hears of the world (an answer, another page's change)
     // comes as its timers do.
@@ -323,14 +323,17 @@ private:
     void installTimers();
     void installEvents();
     void installImage();
-    // The families (BindingFamilies.cpp): the window's names of each, as getters that install it;
-    // then those the page always reaches at once (the document's).
+    // The families (BindingFamilies.cpp): the window's names of each, as getters that install it,
+    // and what a family defines on the window with the page.
     void prepareFamilies();
     BindingFamily& installFamily(const std::type_info& type);
     void installFamily(size_t row);
     BindingFamily* familyIfInstalled(const std::type_info& type) const;
     // The wrapper of a node on `prototype` is made: the families on its chain are installed.
     void reach(Prototype prototype);
+    // The prototypes that come with `prototype` when it is reached: those above it, and those of
+    // every family that adds to one of them, and so on.
+    static uint32_t reachedWith(Prototype prototype);
     // The getter and setter of a family's window name not installed yet (the name is their key).
     duk_ret_t readLazyName(duk_context* context);
     duk_ret_t writeLazyName(duk_context* context);
@@ -365,6 +368,10 @@ private:
     bool protect(const std::function<void()>& work);
     void pushStyle(Element& element);
     void pushEvent(std::string_view type, bool bubbles, bool cancelable);
+    // Whether dispatching an event of `type` at `target` could reach anything of script's: what
+    // mayBeHeard says, a wrapper on its path (which may hold a handler property of its own), or
+    // the window's handler of a bubbling event.
+    bool mayBeHeardOnPath(const Node& target, std::string_view type, bool bubbles);
     // Dispatches the event at the top of the stack to the target (wrapper or window)
     // below it; pops both, answers whether its default action may run.
     bool dispatch();
