@@ -132,26 +132,24 @@ void ScriptBindings::installEvents()
     putToStringTag(c, "Event");
     duk_pop(c);
     defineEventConstructor();
-    // An event of one of the DOM's kinds, for its init…Event (EventConstructors).
-    duk_push_heapptr(c, m_documentProto);
-    method(
-        -1, "createEvent", [this](duk_context* c) { return family<EventConstructors>().createEvent(c); }, 1);
+    // The event target interface on the window (the nodes' comes with their prototype,
+    // installNode).
+    duk_push_global_object(c);
+    defineEventTarget();
+    defineTouchHandlers();
     duk_pop(c);
-    // The event target interface, on nodes and on the window. A touch screen's pages find its
-    // handler properties there too ('ontouchstart' in window), as libraries test for touch.
-    for (bool window : {false, true}) {
-        if (window)
-            duk_push_global_object(c);
-        else
-            duk_push_heapptr(c, m_nodeProto);
-        defineEventTarget();
-        for (const char* handler : {"ontouchstart", "ontouchmove", "ontouchend", "ontouchcancel"}) {
-            if (duk_has_prop_string(c, -1, handler))
-                continue;
-            duk_push_null(c);
-            duk_put_prop_string(c, -2, handler);
-        }
-        duk_pop(c);
+}
+
+void ScriptBindings::defineTouchHandlers()
+{
+    // A touch screen's pages find its handler properties on the event targets ('ontouchstart' in
+    // window), as libraries test for touch.
+    duk_context* c = m_context;
+    for (const char* handler : {"ontouchstart", "ontouchmove", "ontouchend", "ontouchcancel"}) {
+        if (duk_has_prop_string(c, -1, handler))
+            continue;
+        duk_push_null(c);
+        duk_put_prop_string(c, -2, handler);
     }
 }
 

@@ -56,15 +56,12 @@ ScriptBindings::ScriptBindings(ScriptHeap& heap, ScriptHost& host, FrameCalls fr
       m_began(Foundation::Clock::monotonic()), m_families(detail::bindingFamilyRows().size()),
       m_making(m_families.size())
 {
-    // No family is installed with the page: the window's `document`, its interface objects and
-    // the Image constructor are made when script first reads them, and the families on their
-    // prototypes with them, so a page whose scripts never reach the DOM pays for none of them.
+    // Only the window's interfaces are made with the page: the window's `document`, its interface
+    // objects and the Image constructor are made when script first reads them, and the nodes'
+    // prototypes, with their families, when script first reaches them, so a page whose scripts
+    // never reach the DOM pays for none of them.
     makePrototypes();
     m_windows = std::make_unique<WindowProxies>(m_heap, *this, m_host);
-    installNode();
-    installElement();
-    installDocument();
-    installStyle();
     installEvents();
     installWindow();
     installLocation();
@@ -140,10 +137,37 @@ void ScriptBindings::reach(Prototype prototype)
     // in the same order whichever of them the page reached first.
     const uint32_t reached = reachedWith(prototype) & ~m_reached;
     m_reached |= reached;
+    for (uint32_t prototypes = reached, which = 0; prototypes; prototypes >>= 1, ++which)
+        if (prototypes & 1)
+            defineOwn(Prototype(which));
     const auto rows = detail::bindingFamilyRows();
     for (size_t row = 0; row < rows.size(); ++row)
         if (rows[row].prototypes & reached)
             installFamily(row);
+}
+
+void ScriptBindings::defineOwn(Prototype prototype)
+{
+    switch (prototype) {
+    case Prototype::Node:
+        installNode();
+        break;
+    case Prototype::CharacterData:
+        installCharacterData();
+        break;
+    case Prototype::Element:
+        installElement();
+        installStyle();
+        break;
+    case Prototype::Document:
+        installDocument();
+        break;
+    case Prototype::Image:
+        installImageElement();
+        break;
+    default:
+        break; // the others have only what their families define
+    }
 }
 
 void ScriptBindings::installFamily(size_t row)

@@ -252,28 +252,30 @@ void ScriptBindings::installLocation()
     duk_put_prop_string(c, -2, "location");
     duk_pop(c);
 
-    // window.location and document.location: reading gives the object, assigning navigates.
-    for (void* holder : {static_cast<void*>(nullptr), m_documentProto}) {
-        if (holder)
-            duk_push_heapptr(c, holder);
-        else
-            duk_push_global_object(c);
-        accessor(
-            -1, "location",
-            [this](duk_context* c) {
-                duk_push_heapptr(c, m_location);
-                return duk_ret_t(1);
-            },
-            go(false));
-        duk_pop(c);
-    }
+    duk_push_global_object(c);
+    defineLocationAccessor();
+    duk_pop(c);
+}
+
+// window.location and document.location: reading gives the object, assigning navigates.
+void ScriptBindings::defineLocationAccessor()
+{
+    accessor(
+        -1, "location",
+        [this](duk_context* c) {
+            duk_push_heapptr(c, m_location);
+            return duk_ret_t(1);
+        },
+        [this](duk_context* c) {
+            m_host.navigate(stringArgument(c, 0), NavigationType::Other, false, false);
+            return duk_ret_t(0);
+        });
 }
 
 // new Image(width, height): an img element as document.createElement('img') makes one, the sizes
 // given as its attributes; its src loads (and counts) as any picture's, in the document or not.
 void ScriptBindings::installImage()
 {
-    duk_context* c = m_context;
     // Its prototype leads to the elements' and the nodes': made when script first reads the name.
     defineLazily(
         "Image",
@@ -296,6 +298,11 @@ void ScriptBindings::installImage()
             duk_put_prop_string(c, -2, "prototype");
         },
         true);
+}
+
+void ScriptBindings::installImageElement()
+{
+    duk_context* c = m_context;
     // What pages read of a picture before they draw it: whether it has come (its own size is
     // naturalWidth and naturalHeight, the element's).
     duk_push_heapptr(c, m_imageProto);

@@ -314,15 +314,20 @@ private:
     void makePrototypes();
     // The prototype of a node's wrapper.
     static Prototype prototypeOf(const Node& node);
-    void installNode();
-    void installElement();
-    void installDocument();
-    void installStyle();
+    // The page's own interfaces: the window's with the page; a prototype's when the page first
+    // reaches it (defineOwn), before the families on it.
     void installWindow();
     void installLocation();
     void installTimers();
     void installEvents();
     void installImage();
+    void defineOwn(Prototype prototype);
+    void installNode();
+    void installCharacterData();
+    void installElement();
+    void installDocument();
+    void installStyle();
+    void installImageElement();
     // The families (BindingFamilies.cpp): the window's names of each, as getters that install it,
     // and what a family defines on the window with the page.
     void prepareFamilies();
@@ -354,6 +359,8 @@ private:
     void defineStyleAccessor(void* styleMethods);
     Element& styleOwner(duk_context* context, duk_idx_t holder) const;
     void defineEventMethods();
+    void defineTouchHandlers();
+    void defineLocationAccessor();
     void defineEventConstructor();
     void defineNavigatorAndScreen();
     void defineViewportFacts();
