@@ -188,22 +188,73 @@ void ScriptBindings::installFamily(size_t row)
     m_making[row] = true;
     m_families[row] = entry.make(*this, m_frame);
     m_making[row] = false;
+    duk_context* c = m_context;
+    duk_push_global_object(c);
+    const duk_idx_t global = duk_get_top_index(c);
+    const std::vector<TakenName> taken = takenNames(row, global);
     m_families[row]->install();
+    // A name the page took for its own before the family came (declared a function of that name,
+    // deleted it) stays the page's, as it would had the family been there first.
+    duk_idx_t value = global + 1;
+    for (const TakenName& name : taken) {
+        if (name.deleted) {
+            duk_del_prop_string(c, global, name.name.c_str());
+            continue;
+        }
+        duk_push_string(c, name.name.c_str());
+        duk_dup(c, value++);
+        duk_def_prop(c, global, DUK_DEFPROP_HAVE_VALUE);
+    }
     // Its names are its own now (a name it did not define reads as nothing).
     std::erase_if(m_lazyNames, [&](const auto& name) {
         if (name.second != row)
             return false;
-        duk_push_global_object(m_context);
-        duk_push_string(m_context, name.first.c_str());
-        duk_get_prop_desc(m_context, -2, 0);
-        duk_get_prop_string(m_context, -1, "get");
-        const bool stillLazy = duk_get_heapptr(m_context, -1) == m_lazyGetter;
-        duk_pop_2(m_context);
+        duk_push_string(c, name.first.c_str());
+        duk_get_prop_desc(c, global, 0);
+        bool stillLazy = false;
+        if (duk_is_object(c, -1)) {
+            duk_get_prop_string(c, -1, "get");
+            stillLazy = duk_get_heapptr(c, -1) == m_lazyGetter;
+            duk_pop(c);
+        }
+        duk_pop(c);
         if (stillLazy)
-            duk_del_prop_string(m_context, -1, name.first.c_str());
-        duk_pop(m_context);
+            duk_del_prop_string(c, global, name.first.c_str());
         return true;
     });
+    duk_set_top(c, global);
+}
+
+std::vector<ScriptBindings::TakenName> ScriptBindings::takenNames(size_t row, duk_idx_t global)
+{
+    // Pushes the value of each name taken with a value of the page's, in the list's order.
+    duk_context* c = m_context;
+    std::vector<TakenName> taken;
+    for (const auto& [name, owner] : m_lazyNames) {
+        if (owner != row)
+            continue;
+        duk_push_string(c, name.c_str());
+        duk_get_prop_desc(c, global, 0);
+        if (!duk_is_object(c, -1)) {
+            taken.push_back({name, true});
+            duk_pop(c);
+            continue;
+        }
+        duk_get_prop_string(c, -1, "get");
+        const bool lazy = duk_get_heapptr(c, -1) == m_lazyGetter;
+        duk_pop(c);
+        duk_get_prop_string(c, -1, "writable");
+        const bool writable = duk_to_boolean(c, -1);
+        duk_pop(c);
+        if (lazy || !writable) {
+            duk_pop(c);
+            continue;
+        }
+        duk_get_prop_string(c, -1, "value");
+        duk_remove(c, -2);
+        taken.push_back({name, false});
+    }
+    return taken;
 }
 
 BindingFamily& ScriptBindings::installFamily(const std::type_info& type)

@@ -333,6 +333,14 @@ private:
     void prepareFamilies();
     BindingFamily& installFamily(const std::type_info& type);
     void installFamily(size_t row);
+    // A window name of a family that the page took before the family was installed: deleted, or
+    // holding a value of the page's.
+    struct TakenName {
+        std::string name;
+        bool deleted;
+    };
+    // The row's names the page took; pushes the values of those not deleted, in order.
+    std::vector<TakenName> takenNames(size_t row, duk_idx_t global);
     BindingFamily* familyIfInstalled(const std::type_info& type) const;
     // The wrapper of a node on `prototype` is made: the families on its chain are installed.
     void reach(Prototype prototype);

@@ -115,3 +115,18 @@ TEST(BindingFamilyTest, TheDocumentsEventsReachEveryKindOfHearerOfAPageThatNever
         EXPECT_EQ(evaluated(page, "heard"), row.heard) << row.hearer;
     }
 }
+
+// A family's window name that the page took for its own before the family came (a function it
+// declared, a name it deleted) stays the page's when reaching the nodes installs the family.
+TEST(BindingFamilyTest, ANameThePageTookBeforeItsFamilyCameStaysThePages)
+{
+    QuietClient client;
+    Page page(client, PageSettings{});
+    page.load("<body><script>function focus() { return 'mine'; } function Text() { return 'text'; }"
+              "delete window.Comment; delete window.Range;</script>",
+              "http://127.0.0.1:8080/page.html");
+    Foundation::RunLoop::main().runUntil([&] { return !page.isLoading(); }, std::chrono::seconds(10));
+    EXPECT_EQ(evaluated(page, "document.body.nodeName + ',' + [focus(), Text(), 'Comment' in window, "
+                              "'Range' in window, typeof Node, typeof blur].join()"),
+              "BODY,mine,text,false,false,function,function");
+}
