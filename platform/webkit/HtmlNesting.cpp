@@ -214,9 +214,10 @@ std::optional<std::string> limitHtmlNesting(std::string_view html, size_t maximu
                     cuts.emplace_back(start, tag.end);
                     continue;
                 }
-            auto it = std::find_if(open.rbegin(), open.rend(), [&](const Open& element) {
-                return element.written.size() == tag.written.size() &&
-                       Foundation::asciiCaseInsensitiveEqual(element.written, tag.written);
+            const std::string_view written = tag.written;
+            auto it = std::find_if(open.rbegin(), open.rend(), [written](const Open& element) {
+                return element.written.size() == written.size() &&
+                       Foundation::asciiCaseInsensitiveEqual(element.written, written);
             });
             if (it == open.rend())
                 continue;
