@@ -305,19 +305,23 @@ bool ScriptBindings::mayBeHeardOnPath(const Node& target, std::string_view type,
     }
     if (!bubbles || top->type() != Node::Type::Document)
         return false;
-    // Read without running a getter (an accessor there counts as a handler).
-    duk_context* c = m_context;
-    duk_push_global_object(c);
+    // Read without running a getter (an accessor there counts as a handler), in a protected call:
+    // a heap at its memory cap may fail to make the name, and then the event goes as ever.
+    bool handled = true;
     const std::string name = "on" + std::string(type);
-    duk_push_lstring(c, name.data(), name.size());
-    duk_get_prop_desc(c, -2, 0);
-    bool handled = false;
-    if (duk_is_object(c, -1)) {
-        duk_get_prop_string(c, -1, "value");
-        handled = duk_is_callable(c, -1) || duk_has_prop_string(c, -2, "get");
-        duk_pop(c);
-    }
-    duk_pop_2(c);
+    m_heap.protect([&](duk_context* c) {
+        duk_push_global_object(c);
+        duk_push_lstring(c, name.data(), name.size());
+        duk_get_prop_desc(c, -2, 0);
+        bool found = false;
+        if (duk_is_object(c, -1)) {
+            duk_get_prop_string(c, -1, "value");
+            found = duk_is_callable(c, -1) || duk_has_prop_string(c, -2, "get");
+            duk_pop(c);
+        }
+        duk_pop_2(c);
+        handled = found;
+    });
     return handled;
 }
 
