@@ -53,9 +53,11 @@ template <class Family> std::unique_ptr<BindingFamily> make(ScriptBindings& bind
         return std::make_unique<Family>(bindings);
 }
 
-template <class Family> constexpr BindingFamilyRow row(const char* windowNames, uint32_t prototypes)
+template <class Family>
+constexpr BindingFamilyRow row(const char* windowNames, uint32_t prototypes,
+                               void (*defineOnWindow)(ScriptBindings&) = nullptr)
 {
-    return {&typeid(Family), windowNames, prototypes, &make<Family>};
+    return {&typeid(Family), windowNames, prototypes, &make<Family>, defineOnWindow};
 }
 
 // A new family goes where its properties should enumerate among the others': at the end, unless
@@ -72,13 +74,14 @@ const BindingFamilyRow Rows[] = {
     row<MediaElements>("", on({Prototype::Media})),
     row<TreeBindings>(
         "", on({Prototype::Node, Prototype::Element, Prototype::CharacterData, Prototype::Document})),
-    row<InterfaceObjects>("", on({Prototype::Node})),
+    row<InterfaceObjects>("Node Element HTMLElement Document HTMLDocument CharacterData Text Comment",
+                          on({Prototype::Node})),
     row<ClassListBindings>("", on({Prototype::Element})),
     row<DatasetBindings>("", on({Prototype::Element})),
     row<AttributeBindings>("", on({Prototype::Element})),
-    row<FocusBindings>("", on({Prototype::Element, Prototype::Document})),
-    row<HandlerBindings>("", on({Prototype::Node, Prototype::Document})),
-    row<RangeBindings>("", on({Prototype::Document})),
+    row<FocusBindings>("focus blur", on({Prototype::Element, Prototype::Document})),
+    row<HandlerBindings>("", on({Prototype::Node, Prototype::Document}), &HandlerBindings::defineOnWindow),
+    row<RangeBindings>("Range", on({Prototype::Document})),
     row<ParserBindings>("DOMParser", 0),
     row<ViewBindings>("", on({Prototype::Element, Prototype::Document})),
     row<FormBindings>("", on({Prototype::Element})),

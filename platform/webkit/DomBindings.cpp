@@ -3,6 +3,7 @@
 #include "platform/foundation/String.h"
 #include "platform/webkit/Document.h"
 #include "platform/webkit/DocumentFragment.h"
+#include "platform/webkit/detail/EventConstructors.h"
 #include "platform/webkit/detail/HiddenKeys.h"
 #include "platform/webkit/detail/ScriptBindings.h"
 #include "platform/webkit/detail/ScriptHost.h"
@@ -172,7 +173,14 @@ void ScriptBindings::installNode()
     defineNodeFacts();
     defineTreeMethods();
     defineNodeQueries();
+    // The event target interface: the window's is defined with the window (installEvents).
+    defineEventTarget();
+    defineTouchHandlers();
     duk_pop(m_context);
+}
+
+void ScriptBindings::installCharacterData()
+{
     duk_push_heapptr(m_context, m_characterDataProto);
     defineCharacterData();
     duk_pop(m_context);
@@ -591,6 +599,10 @@ void ScriptBindings::installDocument()
     duk_push_heapptr(m_context, m_documentProto);
     defineDocumentFacts();
     defineDocumentFactories();
+    // An event of one of the DOM's kinds, for its init…Event (EventConstructors).
+    method(
+        -1, "createEvent", [this](duk_context* c) { return family<EventConstructors>().createEvent(c); }, 1);
+    defineLocationAccessor();
     duk_pop(m_context);
 }
 

@@ -132,26 +132,24 @@ void ScriptBindings::installEvents()
     putToStringTag(c, "Event");
     duk_pop(c);
     defineEventConstructor();
-    // An event of one of the DOM's kinds, for its init…Event (EventConstructors).
-    duk_push_heapptr(c, m_documentProto);
-    method(
-        -1, "createEvent", [this](duk_context* c) { return family<EventConstructors>().createEvent(c); }, 1);
+    // The event target interface on the window (the nodes' comes with their prototype,
+    // installNode).
+    duk_push_global_object(c);
+    defineEventTarget();
+    defineTouchHandlers();
     duk_pop(c);
-    // The event target interface, on nodes and on the window. A touch screen's pages find its
-    // handler properties there too ('ontouchstart' in window), as libraries test for touch.
-    for (bool window : {false, true}) {
-        if (window)
-            duk_push_global_object(c);
-        else
-            duk_push_heapptr(c, m_nodeProto);
-        defineEventTarget();
-        for (const char* handler : {"ontouchstart", "ontouchmove", "ontouchend", "ontouchcancel"}) {
-            if (duk_has_prop_string(c, -1, handler))
-                continue;
-            duk_push_null(c);
-            duk_put_prop_string(c, -2, handler);
-        }
-        duk_pop(c);
+}
+
+void ScriptBindings::defineTouchHandlers()
+{
+    // A touch screen's pages find its handler properties on the event targets ('ontouchstart' in
+    // window), as libraries test for touch.
+    duk_context* c = m_context;
+    for (const char* handler : {"ontouchstart", "ontouchmove", "ontouchend", "ontouchcancel"}) {
+        if (duk_has_prop_string(c, -1, handler))
+            continue;
+        duk_push_null(c);
+        duk_put_prop_string(c, -2, handler);
     }
 }
 
@@ -293,10 +291,46 @@ bool ScriptBindings::mayBeHeard(const Node& target, std::string_view type) const
     return false;
 }
 
+bool ScriptBindings::mayBeHeardOnPath(const Node& target, std::string_view type, bool bubbles)
+{
+    if (mayBeHeard(target, type))
+        return true;
+    // A wrapper on the path may hold a handler as a plain property; the window is on the path of
+    // a node in a document, and its handler is called as the event bubbles.
+    const Node* top = &target;
+    for (const Node* node = &target; node; node = node->parent()) {
+        if (m_wrappers.count(node))
+            return true;
+        top = node;
+    }
+    if (!bubbles || top->type() != Node::Type::Document)
+        return false;
+    // Read without running a getter (an accessor there counts as a handler), in a protected call:
+    // a heap at its memory cap may fail to make the name, and then the event goes as ever.
+    bool handled = true;
+    const std::string name = "on" + std::string(type);
+    m_heap.protect([&](duk_context* c) {
+        duk_push_global_object(c);
+        duk_push_lstring(c, name.data(), name.size());
+        duk_get_prop_desc(c, -2, 0);
+        bool found = false;
+        if (duk_is_object(c, -1)) {
+            duk_get_prop_string(c, -1, "value");
+            found = duk_is_callable(c, -1) || duk_has_prop_string(c, -2, "get");
+            duk_pop(c);
+        }
+        duk_pop_2(c);
+        handled = found;
+    });
+    return handled;
+}
+
 bool ScriptBindings::fire(Node* target, std::string_view type, bool bubbles, bool cancelable,
                           const CoreGraphics::Point* at,
                           const std::function<void(duk_context*, duk_idx_t event)>& decorate)
 {
+    if (target && !mayBeHeardOnPath(*target, type, bubbles))
+        return true; // its wrappers and its event would be made for nobody
     bool allowed = true;
     protect([&] {
         duk_context* c = m_context;

@@ -97,7 +97,7 @@ constexpr const char* DocumentHandlers[] = {"readystatechange", "visibilitychang
 
 // One getter and one setter serve every handler property: the engine hands them the property's
 // name (after the value, for the setter), so a page's 157 properties cost it two functions.
-duk_ret_t HandlerBindings::get(duk_context* c)
+duk_ret_t HandlerBindings::get(ScriptBindings& bindings, duk_context* c)
 {
     const std::string name = ScriptBindings::stringArgument(c, 0);
     ScriptBindings::pushThisTarget(c);
@@ -109,15 +109,15 @@ duk_ret_t HandlerBindings::get(duk_context* c)
     }
     duk_pop(c);
     // The handler attribute's code, as a function of the event.
-    Node* node = m_bindings.nodeAt(target);
+    Node* node = bindings.nodeAt(target);
     const std::string* code =
         node && node->isElement() ? static_cast<Element*>(node)->attributeValue(name) : nullptr;
-    if (!code || !m_bindings.pushHandler(name, *code))
+    if (!code || !bindings.pushHandler(name, *code))
         duk_push_null(c);
     return 1;
 }
 
-duk_ret_t HandlerBindings::set(duk_context* c)
+duk_ret_t HandlerBindings::set(ScriptBindings& bindings, duk_context* c)
 {
     const std::string name = ScriptBindings::stringArgument(c, 1);
     ScriptBindings::pushThisTarget(c);
@@ -130,43 +130,73 @@ duk_ret_t HandlerBindings::set(duk_context* c)
     }
     // Anything but a function or an object takes the handler away.
     if (duk_is_object(c, 0)) {
-        m_bindings.heardOf(std::string_view(name).substr(2)); // "onload" gives "load"
+        bindings.heardOf(std::string_view(name).substr(2)); // "onload" gives "load"
         duk_dup(c, 0);
         duk_put_prop_string(c, -2, name.c_str());
-        if (Node* node = m_bindings.nodeAt(target))
-            m_bindings.keepForListeners(*node);
+        if (Node* node = bindings.nodeAt(target))
+            bindings.keepForListeners(*node);
     } else {
         duk_del_prop_string(c, -1, name.c_str());
     }
     return 0;
 }
 
+namespace {
+
+// Defines each of `events`' handler properties on the object below the getter and the setter.
+void defineHandlers(duk_context* c, std::span<const char* const> events)
+{
+    for (const char* event : events) {
+        duk_push_string(c, (std::string("on") + event).c_str());
+        duk_dup(c, -3);
+        duk_dup(c, -3);
+        duk_def_prop(c, -6,
+                     DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_HAVE_SETTER | DUK_DEFPROP_SET_CONFIGURABLE |
+                         DUK_DEFPROP_SET_ENUMERABLE);
+    }
+}
+
+} // namespace
+
+void HandlerBindings::pushAccessors(ScriptBindings& bindings)
+{
+    // Made with the window's and kept in the heap's stash, so the nodes' properties, defined
+    // later, share them.
+    duk_context* c = bindings.heap().context();
+    duk_push_heap_stash(c);
+    if (!duk_get_prop_string(c, -1, "handlerGetter")) {
+        duk_pop(c);
+        bindings.heap().pushFunction([&bindings](duk_context* c) { return get(bindings, c); }, 1);
+        duk_dup_top(c);
+        duk_put_prop_string(c, -3, "handlerGetter");
+        bindings.heap().pushFunction([&bindings](duk_context* c) { return set(bindings, c); }, 2);
+        duk_dup_top(c);
+        duk_put_prop_string(c, -4, "handlerSetter");
+    } else {
+        duk_get_prop_string(c, -2, "handlerSetter");
+    }
+    duk_remove(c, -3);
+}
+
+void HandlerBindings::defineOnWindow(ScriptBindings& bindings)
+{
+    duk_context* c = bindings.heap().context();
+    duk_push_global_object(c);
+    pushAccessors(bindings);
+    defineHandlers(c, GlobalHandlers);
+    defineHandlers(c, WindowHandlers);
+    duk_pop_3(c);
+}
+
 void HandlerBindings::install()
 {
     duk_context* c = m_bindings.heap().context();
-    m_bindings.heap().pushFunction([this](duk_context* c) { return get(c); }, 1);
-    m_bindings.heap().pushFunction([this](duk_context* c) { return set(c); }, 2);
-    // Defines each of `events`' handler properties on the object below the getter and the setter.
-    auto define = [c](std::span<const char* const> events) {
-        for (const char* event : events) {
-            duk_push_string(c, (std::string("on") + event).c_str());
-            duk_dup(c, -3);
-            duk_dup(c, -3);
-            duk_def_prop(c, -6,
-                         DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_HAVE_SETTER | DUK_DEFPROP_SET_CONFIGURABLE |
-                             DUK_DEFPROP_SET_ENUMERABLE);
-        }
-    };
     duk_push_heapptr(c, m_bindings.nodePrototype());
-    duk_insert(c, -3);
-    define(GlobalHandlers);
+    pushAccessors(m_bindings);
+    defineHandlers(c, GlobalHandlers);
     duk_push_heapptr(c, m_bindings.documentPrototype());
     duk_replace(c, -4);
-    define(DocumentHandlers);
-    duk_push_global_object(c);
-    duk_replace(c, -4);
-    define(GlobalHandlers);
-    define(WindowHandlers);
+    defineHandlers(c, DocumentHandlers);
     duk_pop_3(c);
 }
 

@@ -52,11 +52,30 @@ bool isForeignRoot(std::string_view name)
 }
 
 struct Tag {
-    std::string name; // lower case
+    std::string_view written; // the name as the markup has it
     bool isEnd = false;
     bool selfClosing = false;
     size_t end = 0; // just past the '>'
+    // The name in lower case, kept for names as short as those of the elements the pass knows
+    // (longer ones are none of them): no tag costs an allocation.
+    char lower[16] = {};
+    size_t lowerLength = 0;
+
+    std::string_view name() const { return {lower, lowerLength}; }
 };
+
+Tag makeTag(std::string_view written, bool isEnd)
+{
+    Tag tag{written, isEnd};
+    if (written.size() < sizeof tag.lower) {
+        for (size_t i = 0; i < written.size(); ++i) {
+            const char c = written[i];
+            tag.lower[i] = c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+        }
+        tag.lowerLength = written.size();
+    }
+    return tag;
+}
 
 class TagScanner {
 public:
@@ -93,10 +112,10 @@ public:
             while (nameEnd < n && !isSpace(m_html[nameEnd]) && m_html[nameEnd] != '/' &&
                    m_html[nameEnd] != '>')
                 ++nameEnd;
-            Tag tag{Foundation::asciiLowercase(m_html.substr(nameStart, nameEnd - nameStart)), isEnd};
+            Tag tag = makeTag(m_html.substr(nameStart, nameEnd - nameStart), isEnd);
             if (!skipAttributes(nameEnd, tag))
                 return std::nullopt;
-            return std::pair{at, std::move(tag)};
+            return std::pair{at, tag};
         }
         return std::nullopt;
     }
@@ -167,32 +186,43 @@ private:
 
 std::optional<std::string> limitHtmlNesting(std::string_view html, size_t maximumDepth)
 {
+    struct Open {
+        std::string_view written;
+        bool foreign; // svg or math
+    };
     TagScanner scanner(html);
-    std::vector<std::string> open;
-    size_t foreign = 0; // svg and math elements among the open ones
-    std::unordered_map<std::string, size_t> dropped;
+    std::vector<Open> open;
+    size_t foreign = 0;                              // svg and math elements among the open ones
+    std::unordered_map<std::string, size_t> dropped; // by name in lower case
     std::vector<std::pair<size_t, size_t>> cuts;
 
     auto close = [&](size_t index) {
         foreign -= size_t(std::count_if(open.begin() + std::ptrdiff_t(index), open.end(),
-                                        [](const std::string& name) { return isForeignRoot(name); }));
+                                        [](const Open& element) { return element.foreign; }));
     };
 
     size_t from = 0;
     while (auto found = scanner.next(from)) {
         auto& [start, tag] = *found;
         from = tag.end;
+        const std::string_view name = tag.name();
         if (tag.isEnd) {
-            if (auto it = dropped.find(tag.name); it != dropped.end() && it->second > 0) {
-                --it->second;
-                cuts.emplace_back(start, tag.end);
-                continue;
-            }
-            auto it = std::find(open.rbegin(), open.rend(), tag.name);
+            if (!dropped.empty())
+                if (auto it = dropped.find(Foundation::asciiLowercase(tag.written));
+                    it != dropped.end() && it->second > 0) {
+                    --it->second;
+                    cuts.emplace_back(start, tag.end);
+                    continue;
+                }
+            const std::string_view written = tag.written;
+            auto it = std::find_if(open.rbegin(), open.rend(), [written](const Open& element) {
+                return element.written.size() == written.size() &&
+                       Foundation::asciiCaseInsensitiveEqual(element.written, written);
+            });
             if (it == open.rend())
                 continue;
             size_t index = size_t(open.rend() - it) - 1;
-            if (isFormatting(tag.name)) {
+            if (isFormatting(name)) {
                 open.erase(open.begin() + std::ptrdiff_t(index));
             } else {
                 close(index);
@@ -200,23 +230,23 @@ std::optional<std::string> limitHtmlNesting(std::string_view html, size_t maximu
             }
             continue;
         }
-        if (tag.name == "plaintext")
+        if (name == "plaintext")
             break;
-        if (foreign == 0 && holdsRawText(tag.name)) {
-            from = scanner.rawTextEnd(tag.end, tag.name);
+        if (foreign == 0 && holdsRawText(name)) {
+            from = scanner.rawTextEnd(tag.end, name);
             continue;
         }
-        if (isVoidElement(tag.name) || closesItself(tag.name) ||
-            (tag.selfClosing && (foreign > 0 || isForeignRoot(tag.name))))
+        if (isVoidElement(name) || closesItself(name) ||
+            (tag.selfClosing && (foreign > 0 || isForeignRoot(name))))
             continue;
         if (open.size() >= maximumDepth) {
-            ++dropped[tag.name];
+            ++dropped[Foundation::asciiLowercase(tag.written)];
             cuts.emplace_back(start, tag.end);
             continue;
         }
-        if (isForeignRoot(tag.name))
+        if (isForeignRoot(name))
             ++foreign;
-        open.push_back(std::move(tag.name));
+        open.push_back({tag.written, isForeignRoot(name)});
     }
     if (cuts.empty())
         return std::nullopt;

@@ -174,7 +174,7 @@ void Node::checkInsertion(const Node& child, const Node* reference) const
         throw DomError("NotFoundError", "The reference node is not a child of this node");
 }
 
-void Node::insertAt(size_t index, std::shared_ptr<Node> child)
+void Node::insertAt(size_t index, const std::shared_ptr<Node>& child)
 {
     adopt(*child);
     child->m_parent = this;

@@ -141,7 +141,7 @@ protected:
 
 private:
     void checkInsertion(const Node& child, const Node* reference) const;
-    void insertAt(size_t index, std::shared_ptr<Node> child);
+    void insertAt(size_t index, const std::shared_ptr<Node>& child);
 
     Type m_type;
     Document* m_document;

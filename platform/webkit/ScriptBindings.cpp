@@ -13,6 +13,7 @@
 #include "platform/webkit/detail/WindowProxies.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 namespace WebKit {
@@ -24,31 +25,43 @@ constexpr uint32_t bit(ScriptBindings::Prototype prototype)
     return uint32_t(1) << unsigned(prototype);
 }
 
-// The prototypes every page reaches as it is made: its document's wrapper (the window's
-// `document`) is made with the window, and the interface objects (Node, Element, the Image
-// constructor) lead to the elements' and the pictures'. Their families are installed with the
-// page, in the table's order; the others (the media elements', the canvases') with the first
-// wrapper that has them.
-constexpr uint32_t AlwaysReached =
-    bit(ScriptBindings::Prototype::Node) | bit(ScriptBindings::Prototype::Element) |
-    bit(ScriptBindings::Prototype::Image) | bit(ScriptBindings::Prototype::CharacterData) |
-    bit(ScriptBindings::Prototype::Document) | bit(ScriptBindings::Prototype::Event);
+// The prototype a wrapper's prototype inherits from, if it is one of ours.
+std::optional<ScriptBindings::Prototype> parentOf(ScriptBindings::Prototype prototype)
+{
+    using Prototype = ScriptBindings::Prototype;
+    switch (prototype) {
+    case Prototype::Node:
+    case Prototype::Event:
+        return std::nullopt;
+    case Prototype::Element:
+    case Prototype::CharacterData:
+    case Prototype::Document:
+        return Prototype::Node;
+    case Prototype::Image:
+    case Prototype::Media:
+    case Prototype::Canvas:
+    case Prototype::Link:
+    case Prototype::Form:
+    case Prototype::FieldSet:
+    case Prototype::Svg:
+        return Prototype::Element;
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
 ScriptBindings::ScriptBindings(ScriptHeap& heap, ScriptHost& host, FrameCalls frame)
     : m_heap(heap), m_host(host), m_frame(frame), m_context(heap.context()),
       m_began(Foundation::Clock::monotonic()), m_families(detail::bindingFamilyRows().size()),
-      m_making(m_families.size()), m_reached(AlwaysReached)
+      m_making(m_families.size())
 {
-    // The families on what every page reaches (the document's wrapper is made with the window)
-    // are installed after the page's own interfaces, in the table's order (prepareFamilies).
+    // Only the window's interfaces are made with the page: the window's `document`, its interface
+    // objects and the Image constructor are made when script first reads them, and the nodes'
+    // prototypes, with their families, when script first reaches them, so a page whose scripts
+    // never reach the DOM pays for none of them.
     makePrototypes();
     m_windows = std::make_unique<WindowProxies>(m_heap, *this, m_host);
-    installNode();
-    installElement();
-    installDocument();
-    installStyle();
     installEvents();
     installWindow();
     installLocation();
@@ -76,10 +89,8 @@ void ScriptBindings::prepareFamilies()
     m_heap.pushFunction([this](duk_context* c) { return writeLazyName(c); }, 2);
     // In the table's order, so that the window's names stand in the order they always did.
     for (size_t row = 0; row < rows.size(); ++row) {
-        if (rows[row].prototypes & AlwaysReached) {
-            installFamily(row);
-            continue;
-        }
+        if (rows[row].defineOnWindow)
+            rows[row].defineOnWindow(*this);
         std::string_view names = rows[row].windowNames;
         while (!names.empty()) {
             const size_t end = std::min(names.find(' '), names.size());
@@ -100,15 +111,63 @@ void ScriptBindings::prepareFamilies()
     duk_pop_3(c);
 }
 
+uint32_t ScriptBindings::reachedWith(Prototype prototype)
+{
+    const auto rows = detail::bindingFamilyRows();
+    uint32_t reached = bit(prototype);
+    for (uint32_t before = 0; before != reached;) {
+        before = reached;
+        for (uint32_t prototypes = reached, which = 0; prototypes; prototypes >>= 1, ++which)
+            if (prototypes & 1)
+                if (auto parent = parentOf(Prototype(which)))
+                    reached |= bit(*parent);
+        for (const detail::BindingFamilyRow& row : rows)
+            if (row.prototypes & reached)
+                reached |= row.prototypes;
+    }
+    return reached;
+}
+
 void ScriptBindings::reach(Prototype prototype)
 {
     if (m_reached & bit(prototype))
         return;
-    m_reached |= bit(prototype);
+    // Everything that comes with it is marked reached before the first family installs, and the
+    // families are installed in the table's order: each prototype gets its families' properties
+    // in the same order whichever of them the page reached first.
+    const uint32_t reached = reachedWith(prototype) & ~m_reached;
+    m_reached |= reached;
+    for (uint32_t prototypes = reached, which = 0; prototypes; prototypes >>= 1, ++which)
+        if (prototypes & 1)
+            defineOwn(Prototype(which));
     const auto rows = detail::bindingFamilyRows();
     for (size_t row = 0; row < rows.size(); ++row)
-        if (rows[row].prototypes & bit(prototype))
+        if (rows[row].prototypes & reached)
             installFamily(row);
+}
+
+void ScriptBindings::defineOwn(Prototype prototype)
+{
+    switch (prototype) {
+    case Prototype::Node:
+        installNode();
+        break;
+    case Prototype::CharacterData:
+        installCharacterData();
+        break;
+    case Prototype::Element:
+        installElement();
+        installStyle();
+        break;
+    case Prototype::Document:
+        installDocument();
+        break;
+    case Prototype::Image:
+        installImageElement();
+        break;
+    default:
+        break; // the others have only what their families define
+    }
 }
 
 void ScriptBindings::installFamily(size_t row)
@@ -129,22 +188,73 @@ void ScriptBindings::installFamily(size_t row)
     m_making[row] = true;
     m_families[row] = entry.make(*this, m_frame);
     m_making[row] = false;
+    duk_context* c = m_context;
+    duk_push_global_object(c);
+    const duk_idx_t global = duk_get_top_index(c);
+    const std::vector<TakenName> taken = takenNames(row, global);
     m_families[row]->install();
+    // A name the page took for its own before the family came (declared a function of that name,
+    // deleted it) stays the page's, as it would had the family been there first.
+    duk_idx_t value = global + 1;
+    for (const TakenName& name : taken) {
+        if (name.deleted) {
+            duk_del_prop_string(c, global, name.name.c_str());
+            continue;
+        }
+        duk_push_string(c, name.name.c_str());
+        duk_dup(c, value++);
+        duk_def_prop(c, global, DUK_DEFPROP_HAVE_VALUE);
+    }
     // Its names are its own now (a name it did not define reads as nothing).
     std::erase_if(m_lazyNames, [&](const auto& name) {
         if (name.second != row)
             return false;
-        duk_push_global_object(m_context);
-        duk_push_string(m_context, name.first.c_str());
-        duk_get_prop_desc(m_context, -2, 0);
-        duk_get_prop_string(m_context, -1, "get");
-        const bool stillLazy = duk_get_heapptr(m_context, -1) == m_lazyGetter;
-        duk_pop_2(m_context);
+        duk_push_string(c, name.first.c_str());
+        duk_get_prop_desc(c, global, 0);
+        bool stillLazy = false;
+        if (duk_is_object(c, -1)) {
+            duk_get_prop_string(c, -1, "get");
+            stillLazy = duk_get_heapptr(c, -1) == m_lazyGetter;
+            duk_pop(c);
+        }
+        duk_pop(c);
         if (stillLazy)
-            duk_del_prop_string(m_context, -1, name.first.c_str());
-        duk_pop(m_context);
+            duk_del_prop_string(c, global, name.first.c_str());
         return true;
     });
+    duk_set_top(c, global);
+}
+
+std::vector<ScriptBindings::TakenName> ScriptBindings::takenNames(size_t row, duk_idx_t global)
+{
+    // Pushes the value of each name taken with a value of the page's, in the list's order.
+    duk_context* c = m_context;
+    std::vector<TakenName> taken;
+    for (const auto& [name, owner] : m_lazyNames) {
+        if (owner != row)
+            continue;
+        duk_push_string(c, name.c_str());
+        duk_get_prop_desc(c, global, 0);
+        if (!duk_is_object(c, -1)) {
+            taken.push_back({name, true});
+            duk_pop(c);
+            continue;
+        }
+        duk_get_prop_string(c, -1, "get");
+        const bool lazy = duk_get_heapptr(c, -1) == m_lazyGetter;
+        duk_pop(c);
+        duk_get_prop_string(c, -1, "writable");
+        const bool writable = duk_to_boolean(c, -1);
+        duk_pop(c);
+        if (lazy || !writable) {
+            duk_pop(c);
+            continue;
+        }
+        duk_get_prop_string(c, -1, "value");
+        duk_remove(c, -2);
+        taken.push_back({name, false});
+    }
+    return taken;
 }
 
 BindingFamily& ScriptBindings::installFamily(const std::type_info& type)
@@ -345,7 +455,7 @@ void ScriptBindings::later(const std::shared_ptr<int>& owner, std::function<void
 namespace {
 
 // The window's `name` becomes a plain property holding the value at `value`.
-void settleGlobal(duk_context* c, const char* name, duk_idx_t value)
+void settleGlobal(duk_context* c, const char* name, duk_idx_t value, bool enumerable)
 {
     value = duk_normalize_index(c, value);
     duk_push_global_object(c);
@@ -353,33 +463,33 @@ void settleGlobal(duk_context* c, const char* name, duk_idx_t value)
     duk_dup(c, value);
     duk_def_prop(c, -3,
                  DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_SET_WRITABLE | DUK_DEFPROP_SET_CONFIGURABLE |
-                     DUK_DEFPROP_CLEAR_ENUMERABLE);
+                     (enumerable ? DUK_DEFPROP_SET_ENUMERABLE : DUK_DEFPROP_CLEAR_ENUMERABLE));
     duk_pop(c);
 }
 
 } // namespace
 
-void ScriptBindings::defineLazily(const char* name, std::function<void(duk_context*)> make)
+void ScriptBindings::defineLazily(const char* name, std::function<void(duk_context*)> make, bool enumerable)
 {
     duk_context* c = m_context;
     duk_push_global_object(c);
     duk_push_string(c, name);
     m_heap.pushFunction(
-        [name, make = std::move(make)](duk_context* c) {
+        [name, enumerable, make = std::move(make)](duk_context* c) {
             make(c);
-            settleGlobal(c, name, -1);
+            settleGlobal(c, name, -1, enumerable);
             return duk_ret_t(1);
         },
         0);
     m_heap.pushFunction(
-        [name](duk_context* c) {
-            settleGlobal(c, name, 0);
+        [name, enumerable](duk_context* c) {
+            settleGlobal(c, name, 0, enumerable);
             return duk_ret_t(0);
         },
         1);
     duk_def_prop(c, -4,
                  DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_HAVE_SETTER | DUK_DEFPROP_SET_CONFIGURABLE |
-                     DUK_DEFPROP_CLEAR_ENUMERABLE);
+                     (enumerable ? DUK_DEFPROP_SET_ENUMERABLE : DUK_DEFPROP_CLEAR_ENUMERABLE));
     duk_pop(c);
 }
 

@@ -79,8 +79,10 @@ void ScriptBindings::installWindow()
                              DUK_DEFPROP_SET_CONFIGURABLE);
             return duk_ret_t(0);
         });
-    pushNode(&m_host.document());
-    duk_put_prop_string(c, -2, "document");
+    // The document's wrapper brings the families on the document's and the nodes' prototypes:
+    // it is made when script first reads the name.
+    defineLazily(
+        "document", [this](duk_context*) { pushNode(&m_host.document()); }, true);
     defineNavigatorAndScreen();
     defineViewportFacts();
     defineConsoleAndDialogs();
@@ -250,47 +252,57 @@ void ScriptBindings::installLocation()
     duk_put_prop_string(c, -2, "location");
     duk_pop(c);
 
-    // window.location and document.location: reading gives the object, assigning navigates.
-    for (void* holder : {static_cast<void*>(nullptr), m_documentProto}) {
-        if (holder)
-            duk_push_heapptr(c, holder);
-        else
-            duk_push_global_object(c);
-        accessor(
-            -1, "location",
-            [this](duk_context* c) {
-                duk_push_heapptr(c, m_location);
-                return duk_ret_t(1);
-            },
-            go(false));
-        duk_pop(c);
-    }
+    duk_push_global_object(c);
+    defineLocationAccessor();
+    duk_pop(c);
+}
+
+// window.location and document.location: reading gives the object, assigning navigates.
+void ScriptBindings::defineLocationAccessor()
+{
+    accessor(
+        -1, "location",
+        [this](duk_context* c) {
+            duk_push_heapptr(c, m_location);
+            return duk_ret_t(1);
+        },
+        [this](duk_context* c) {
+            m_host.navigate(stringArgument(c, 0), NavigationType::Other, false, false);
+            return duk_ret_t(0);
+        });
 }
 
 // new Image(width, height): an img element as document.createElement('img') makes one, the sizes
 // given as its attributes; its src loads (and counts) as any picture's, in the document or not.
 void ScriptBindings::installImage()
 {
-    duk_context* c = m_context;
-    duk_push_global_object(c);
-    method(
-        -1, "Image",
+    // Its prototype leads to the elements' and the nodes': made when script first reads the name.
+    defineLazily(
+        "Image",
         [this](duk_context* c) {
-            if (!duk_is_constructor_call(c))
-                throw DomError("TypeError",
-                               "Please use the 'new' operator: Image cannot be called as a function");
-            auto image = m_host.document().createElement("img");
-            for (duk_idx_t i = 0; i < 2; ++i)
-                if (!duk_is_undefined(c, i))
-                    image->setAttribute(i ? "height" : "width", std::to_string(duk_to_uint32(c, i)));
-            pushNode(image.get());
-            return duk_ret_t(1);
+            reach(Prototype::Image);
+            m_heap.pushFunction(
+                [this](duk_context* c) {
+                    if (!duk_is_constructor_call(c))
+                        throw DomError("TypeError",
+                                       "Please use the 'new' operator: Image cannot be called as a function");
+                    auto image = m_host.document().createElement("img");
+                    for (duk_idx_t i = 0; i < 2; ++i)
+                        if (!duk_is_undefined(c, i))
+                            image->setAttribute(i ? "height" : "width", std::to_string(duk_to_uint32(c, i)));
+                    pushNode(image.get());
+                    return duk_ret_t(1);
+                },
+                2);
+            duk_push_heapptr(c, m_imageProto);
+            duk_put_prop_string(c, -2, "prototype");
         },
-        2);
-    duk_get_prop_string(c, -1, "Image");
-    duk_push_heapptr(c, m_imageProto);
-    duk_put_prop_string(c, -2, "prototype");
-    duk_pop_2(c);
+        true);
+}
+
+void ScriptBindings::installImageElement()
+{
+    duk_context* c = m_context;
     // What pages read of a picture before they draw it: whether it has come (its own size is
     // naturalWidth and naturalHeight, the element's).
     duk_push_heapptr(c, m_imageProto);

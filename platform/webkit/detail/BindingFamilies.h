@@ -24,12 +24,15 @@ struct BindingFamilyRow {
     // in one row only.
     const char* windowNames;
     // The prototypes it adds to (bits of ScriptBindings::Prototype): the first wrapper on one of
-    // them installs it. The prototypes every page reaches as it is made (the document's, the
-    // elements') install their families with the page.
+    // them installs it, and so does reaching a prototype through an interface object or the
+    // window's `document`.
     uint32_t prototypes;
     // Makes the family with what its constructor takes: the bindings, and the frame's calls for a
     // family that asks them.
     std::unique_ptr<BindingFamily> (*make)(ScriptBindings& bindings, FrameCalls& frame);
+    // What the family defines on the window with the page, at its place among the window's
+    // names, where those are too many to stand in for one by one (none for most).
+    void (*defineOnWindow)(ScriptBindings& bindings) = nullptr;
 };
 
 std::span<const BindingFamilyRow> bindingFamilyRows();

@@ -8,7 +8,10 @@
 // then hold what the family defined, in place), and so does making the first wrapper whose
 // prototype chain holds one of its prototypes, or reaching such a prototype through an interface
 // object. So what a page's script sees (the names `in` the window, what they hold, the
-// prototypes' properties and their order) is the same whenever the family is installed.
+// prototypes' properties and their order) is the same whenever the family is installed, and a
+// window name the page took for its own before (a function it declared, a name it deleted) stays
+// the page's. A family with too many window names to stand in for one by one (the handler
+// properties) defines those with the page, from its row.
 //
 // A family is given only what it uses. Its constructor takes the ScriptBindings (the wrappers,
 // events and definition helpers, and through host() what the bindings ask of the page: its
@@ -28,9 +31,10 @@
 //      tables at namespace scope (ScriptBindings::MethodOf, AccessorOf, or MemberMethodOf for the
 //      family's own member functions) that install() hands to ScriptBindings::methods.
 //   2. A row in the table in BindingFamilies.cpp: its name, the window names it defines (each in
-//      one row only), the prototypes it adds to, and how it is made. Rows are in the order the
-//      families install in when several are reached at once, which is the order their properties
-//      enumerate in.
+//      one row only, every one listed: a name it defines on the window unlisted would appear only
+//      once a page reaches the family), the prototypes it adds to, and how it is made. Rows are in
+//      the order the families install in when several are reached at once, which is the order
+//      their properties enumerate in.
 //   3. What the page tells it (viewChanged, historyMoved, wrapperReleased) it takes by overriding
 //      the hooks below; what else the page asks of it goes through ScriptBindings::family<T>().
 #pragma once

@@ -144,8 +144,8 @@ public:
     void defineEventTarget();
     // Defines the window's `name` (an interface that not every page uses) as what `make` pushes,
     // made when script first reads it: until then it costs the page nothing but the name. Script may
-    // set it before, as any of the window's properties.
-    void defineLazily(const char* name, std::function<void(duk_context*)> make);
+    // set it before, as any of the window's properties. The name enumerates as `enumerable` says.
+    void defineLazily(const char* name, std::function<void(duk_context*)> make, bool enumerable = false);
     // Runs `work` on a later turn of the main loop, once the pages' turn is free (PageTurn), unless
     // `owner` has gone by then: what the page hears of the world (an answer, another page's change)
     // comes as its timers do.
@@ -314,23 +314,39 @@ private:
     void makePrototypes();
     // The prototype of a node's wrapper.
     static Prototype prototypeOf(const Node& node);
-    void installNode();
-    void installElement();
-    void installDocument();
-    void installStyle();
+    // The page's own interfaces: the window's with the page; a prototype's when the page first
+    // reaches it (defineOwn), before the families on it.
     void installWindow();
     void installLocation();
     void installTimers();
     void installEvents();
     void installImage();
-    // The families (BindingFamilies.cpp): the window's names of each, as getters that install it;
-    // then those the page always reaches at once (the document's).
+    void defineOwn(Prototype prototype);
+    void installNode();
+    void installCharacterData();
+    void installElement();
+    void installDocument();
+    void installStyle();
+    void installImageElement();
+    // The families (BindingFamilies.cpp): the window's names of each, as getters that install it,
+    // and what a family defines on the window with the page.
     void prepareFamilies();
     BindingFamily& installFamily(const std::type_info& type);
     void installFamily(size_t row);
+    // A window name of a family that the page took before the family was installed: deleted, or
+    // holding a value of the page's.
+    struct TakenName {
+        std::string name;
+        bool deleted;
+    };
+    // The row's names the page took; pushes the values of those not deleted, in order.
+    std::vector<TakenName> takenNames(size_t row, duk_idx_t global);
     BindingFamily* familyIfInstalled(const std::type_info& type) const;
     // The wrapper of a node on `prototype` is made: the families on its chain are installed.
     void reach(Prototype prototype);
+    // The prototypes that come with `prototype` when it is reached: those above it, and those of
+    // every family that adds to one of them, and so on.
+    static uint32_t reachedWith(Prototype prototype);
     // The getter and setter of a family's window name not installed yet (the name is their key).
     duk_ret_t readLazyName(duk_context* context);
     duk_ret_t writeLazyName(duk_context* context);
@@ -351,6 +367,8 @@ private:
     void defineStyleAccessor(void* styleMethods);
     Element& styleOwner(duk_context* context, duk_idx_t holder) const;
     void defineEventMethods();
+    void defineTouchHandlers();
+    void defineLocationAccessor();
     void defineEventConstructor();
     void defineNavigatorAndScreen();
     void defineViewportFacts();
@@ -365,6 +383,10 @@ private:
     bool protect(const std::function<void()>& work);
     void pushStyle(Element& element);
     void pushEvent(std::string_view type, bool bubbles, bool cancelable);
+    // Whether dispatching an event of `type` at `target` could reach anything of script's: what
+    // mayBeHeard says, a wrapper on its path (which may hold a handler property of its own), or
+    // the window's handler of a bubbling event.
+    bool mayBeHeardOnPath(const Node& target, std::string_view type, bool bubbles);
     // Dispatches the event at the top of the stack to the target (wrapper or window)
     // below it; pops both, answers whether its default action may run.
     bool dispatch();

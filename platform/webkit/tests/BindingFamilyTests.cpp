@@ -3,10 +3,14 @@
 // must not tell whether that has happened. A page that has reached every family and a page that
 // has reached none list the same window names in the same order, answer `in` and typeof alike,
 // and give their elements the same properties in the same order.
+#include "platform/foundation/RunLoop.h"
 #include "platform/webkit/Page.h"
 #include "testing/TestPageClient.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
 
 using namespace WebKit;
 
@@ -70,4 +74,59 @@ TEST(BindingFamilyTest, ANameSetBeforeItsFamilyIsReachedKeepsTheValueScriptGaveI
     EXPECT_EQ(evaluated(page, "matchMedia = 5; var before = matchMedia; history.length;"
                               "[before, matchMedia, typeof atob, delete window.btoa, typeof btoa].join()"),
               "5,5,function,true,undefined");
+}
+
+// The nodes' prototypes, their own interfaces and their families come when the page first reaches
+// one of them, through whichever door: the elements and the document look the same after any.
+TEST(BindingFamilyTest, TheNodesLookTheSameWhicheverDoorThePageReachesThemThrough)
+{
+    QuietClient client;
+    Page reference(client, PageSettings{});
+    const std::string expected = evaluated(reference, Probe);
+    for (const char* door :
+         {"typeof document", "typeof Image", "new Image().src", "Node.prototype.ELEMENT_NODE", "typeof Range",
+          "typeof HTMLCanvasElement", "typeof HTMLCollection", "typeof focus",
+          "new DOMParser().parseFromString('<p>', 'text/html').title", "typeof Text"}) {
+        Page page(client, PageSettings{});
+        evaluated(page, door);
+        EXPECT_EQ(evaluated(page, Probe), expected) << door;
+    }
+}
+
+// An event that nothing could hear is not made; any hearer of it still gets it, with its target.
+TEST(BindingFamilyTest, TheDocumentsEventsReachEveryKindOfHearerOfAPageThatNeverTouchedTheDocument)
+{
+    struct {
+        const char* hearer;
+        const char* heard;
+    } rows[] = {
+        {"window.addEventListener('DOMContentLoaded', function (e) { heard = e.target.nodeName; });",
+         "#document"},
+        {"var onDOMContentLoaded = function (e) { heard = e.target.nodeName + ' ' + e.eventPhase; };",
+         "#document 3"},
+        {"", "none"},
+    };
+    for (const auto& row : rows) {
+        QuietClient client;
+        Page page(client, PageSettings{});
+        page.load(std::string("<body><script>var heard = 'none';") + row.hearer + "</script>",
+                  "http://127.0.0.1:8080/page.html");
+        Foundation::RunLoop::main().runUntil([&] { return !page.isLoading(); }, std::chrono::seconds(10));
+        EXPECT_EQ(evaluated(page, "heard"), row.heard) << row.hearer;
+    }
+}
+
+// A family's window name that the page took for its own before the family came (a function it
+// declared, a name it deleted) stays the page's when reaching the nodes installs the family.
+TEST(BindingFamilyTest, ANameThePageTookBeforeItsFamilyCameStaysThePages)
+{
+    QuietClient client;
+    Page page(client, PageSettings{});
+    page.load("<body><script>function focus() { return 'mine'; } function Text() { return 'text'; }"
+              "delete window.Comment; delete window.Range;</script>",
+              "http://127.0.0.1:8080/page.html");
+    Foundation::RunLoop::main().runUntil([&] { return !page.isLoading(); }, std::chrono::seconds(10));
+    EXPECT_EQ(evaluated(page, "document.body.nodeName + ',' + [focus(), Text(), 'Comment' in window, "
+                              "'Range' in window, typeof Node, typeof blur].join()"),
+              "BODY,mine,text,false,false,function,function");
 }

@@ -252,6 +252,9 @@ TEST_F(PageSvgTest, PixelsAreHeldWhileShownAtTheSizeDrawn)
     paintUntil([](const CoreGraphics::Image& picture) {
         return near(picture, 150, 75, 0x00c040) && near(picture, 100, 200, 0xff0000);
     });
+    // The page's script reaches the document before the first measure, so the bindings it brings
+    // are in both.
+    run("document.getElementById('p')");
     const size_t shown = page->memoryBytes();
     run("document.getElementById('p').style.display = 'none'; document.getElementById('s').style.display = "
         "'none'");
