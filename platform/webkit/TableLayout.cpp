@@ -264,20 +264,37 @@ void TableLayout::collapseBorders(Grid& grid, const BoxStyle* table)
     // inside; the edges themselves are painted with the table (placeCollapsedBorders).
     for (Grid::Cell& cell : grid.cells) {
         Edges half = borders.edgesOf(cell.row, cell.row + cell.rows, cell.column, cell.column + cell.columns);
-        const Float widths[4] = {half.top, half.right, half.bottom, half.left};
-        if (cell.style.computed != cell.computed.get()) {
-            *cell.computed = *cell.style.computed;
-            cell.style.computed = cell.computed.get();
-        }
+        cell.style.computed = &withBorder(*cell.style.computed, *cell.computed, half);
+        if (cell.box >= 0)
+            setUnpaintedBorder(cell.box, half);
+    }
+}
+
+const ComputedStyle& TableLayout::withBorder(const ComputedStyle& style, ComputedStyle& own,
+                                             const Edges& border)
+{
+    auto write = [&](ComputedStyle& target) {
+        const Float widths[4] = {border.top, border.right, border.bottom, border.left};
         for (size_t side = 0; side < 4; ++side) {
             CssValue width;
             width.kind = CssValue::Kind::Px;
             width.number = widths[side];
-            cell.computed->set(CssProperty(size_t(CssProperty::BorderTopWidth) + side), width);
+            target.set(CssProperty(size_t(CssProperty::BorderTopWidth) + side), width);
         }
-        if (cell.box >= 0)
-            setUnpaintedBorder(cell.box, half);
+    };
+    if (&style == &own) { // written in place
+        write(own);
+        return own;
     }
+    // A style shared with alike cells stays as it is for the whole layout: the cells of it with
+    // the same edges (those of every row of a column, mostly) share one copy.
+    auto [kept, made] =
+        m_bordered.try_emplace(std::tuple(&style, border.top, border.right, border.bottom, border.left));
+    if (made) {
+        kept->second = std::make_unique<ComputedStyle>(style);
+        write(*kept->second);
+    }
+    return *kept->second;
 }
 
 void TableLayout::setUnpaintedBorder(int box, const Edges& border)
