@@ -175,8 +175,9 @@ void StyleResolver::RuleSet::add(const CssSheet& sheet, bool author)
                     key = &simple;
             }
             // A selector of that one simple selector alone (`div`, `.title`) matches every
-            // element it is looked up for.
-            const bool byKeyAlone = key && complex.compounds.size() == 1 && complex.compounds[0].size() == 1;
+            // element it is looked up for, and `*` every element.
+            const bool byKeyAlone =
+                complex.compounds.size() == 1 && complex.compounds[0].size() == (key ? 1u : 0u);
             rules.push_back({&complex, Selector::specificity(complex), index + 1, author, &rule.longhands,
                              ancestors, asksAncestors, complex.pseudoElement, inheritsUninherited,
                              byKeyAlone});

@@ -165,7 +165,7 @@ private:
         // It declares inherit for a property children do not inherit: the element's style then
         // reads its parent's own value.
         bool inheritsUninherited;
-        // Its selector is the id, class or tag it is filed under, alone: found, it matches.
+        // Its selector is the id, class or tag it is filed under, alone, or `*`: found, it matches.
         bool byKeyAlone;
     };
     // Looked up by a view of the element's own text, with no copy of it.
