@@ -766,6 +766,7 @@ void TableLayout::placeCollapsedBorders(const Grid& grid, const std::vector<Floa
     }
     LaidOut::Look& look = tree.looks[size_t(own.look)];
     const Rect origin = *own.rect;
+    look.tableBorders.reserve(look.tableBorders.size() + strips.size());
     for (const CollapsedBorders::Strip& strip : strips)
         look.tableBorders.push_back({strip.rect.offsetBy(-origin.minX(), -origin.minY()), strip.color});
 }
