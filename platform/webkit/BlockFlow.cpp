@@ -64,7 +64,18 @@ void BlockFlow::layoutContent(Flow& flow, int box, const Element& element, const
 void BlockFlow::layoutChildren(Flow& flow, int box, const Element& element, const BoxStyle& style,
                                int nesting)
 {
-    std::vector<Level> stack;
+    if (m_stacksInUse == m_stacks.size())
+        m_stacks.emplace_back();
+    std::vector<Level>& stack = m_stacks[m_stacksInUse++];
+    struct GiveBack { // the stack, empty, to the next walk at this nesting
+        BlockFlow& blocks;
+        std::vector<Level>& stack;
+        ~GiveBack()
+        {
+            stack.clear();
+            --blocks.m_stacksInUse;
+        }
+    } giveBack{*this, stack};
     stack.push_back({m_context.childrenOf(element, style), 0, style, box,
                      m_context.tree().boxes[size_t(box)].depth, nullptr, true});
     while (!stack.empty() && !m_context.cutShort()) {

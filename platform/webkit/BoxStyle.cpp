@@ -80,7 +80,8 @@ BoxStyle boxStyleFrom(const ComputedStyle& computed, const BoxStyle& parent, Fon
 
 Display displayOf(const Element& element, const BoxStyle& style)
 {
-    const std::string& tag = element.tagName();
+    // A view: each comparison below then looks at the lengths before the letters.
+    const std::string_view tag = element.tagName();
     if (tag == "input" && Foundation::asciiLowercase(element.attribute("type").value_or("")) == "hidden")
         return Display::None;
     const CssValue& display = style.computed->value(CssProperty::Display);

@@ -137,6 +137,7 @@ std::vector<CollapsedBorders::Strip> CollapsedBorders::strips(const std::vector<
         return half;
     };
     std::vector<std::pair<const Side*, Rect>> pieces;
+    pieces.reserve(size_t(m_rows + 1) * size_t(m_columns) + size_t(m_rows) * size_t(m_columns + 1));
     for (int line = 0; line <= m_rows; ++line)
         for (int column = 0; column < m_columns; ++column) {
             const Side& edge = across(line, column);

@@ -109,7 +109,7 @@ Float ContentWidth::takeSpace(Frame& line)
         endLine(line);
         return 0;
     }
-    return waits ? m_context.measureIn(" ", *line.spaceFace) : 0;
+    return waits ? m_context.measureSpace(*line.spaceFace) : 0;
 }
 
 void ContentWidth::addText(const std::string& text, const BoxStyle& style)

@@ -134,7 +134,7 @@ void InlineFlow::noteSpace(Flow& flow, const BoxStyle& style, int owner)
 Float InlineFlow::placeBox(Flow& flow, Float width, const BoxStyle& style, int owner)
 {
     const FontFace* face = flow.space && !flow.line.empty() ? flow.pendingSpace.face : nullptr;
-    Float space = face ? m_context.measureIn(" ", *face) : 0;
+    Float space = face ? m_context.measureSpace(*face) : 0;
     flow.space = false;
     if (!flow.line.empty() && !style.nowrap && flow.lineWidth + space + width > flow.room()) {
         finishLine(flow);

@@ -79,6 +79,7 @@ FontCache& FontCache::forLayout()
     thread_local FontCache cache;
     if (cache.m_faces.size() > 256 || cache.m_widths.size() > 16384) {
         cache.m_widths.clear(); // its keys name faces by address
+        cache.m_spaceFace = nullptr;
         cache.m_faces.clear();
     }
     return cache;

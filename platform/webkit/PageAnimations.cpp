@@ -63,6 +63,8 @@ double PageAnimations::time() const
 
 PageAnimations::ElementState* PageAnimations::stateOf(const Element& element)
 {
+    if (m_index.empty()) // a page of no animations, asked of each of its elements
+        return nullptr;
     auto found = m_index.find(&element);
     if (found == m_index.end())
         return nullptr;

@@ -12,27 +12,56 @@ namespace {
 // Per layer (numbered in the order met): the layers it holds, its boxes, the floats in its flow
 // (each painted whole, after the blocks and before the lines around it), its text and pictures
 // (a picture as -1 - its index, a text run as its index).
+// A thread keeps its lists from one layout to the next (a page of a few hundred layers would
+// otherwise take some thousand small blocks from the heap for every layout), but not those of
+// a page of a great many layers.
 struct Layers {
     std::vector<int> numberOf; // of each box that roots a layer, else -1
     std::vector<std::vector<int>> children, flowBoxes, floats, contents;
+    size_t count = 0; // the layers of this layout: the lists past them are empty, kept for later
 
     void add(size_t box)
     {
-        numberOf[box] = int(children.size());
-        children.emplace_back();
-        flowBoxes.emplace_back();
-        floats.emplace_back();
-        contents.emplace_back();
+        numberOf[box] = int(count);
+        if (count == children.size()) {
+            children.emplace_back();
+            flowBoxes.emplace_back();
+            floats.emplace_back();
+            contents.emplace_back();
+        }
+        ++count;
     }
     size_t of(int layerBox) const { return size_t(numberOf[size_t(layerBox)]); }
+    // Empties the lists for a layout of `boxes` boxes.
+    void begin(size_t boxes)
+    {
+        for (size_t i = 0; i < count; ++i) {
+            children[i].clear();
+            flowBoxes[i].clear();
+            floats[i].clear();
+            contents[i].clear();
+        }
+        count = 0;
+        numberOf.assign(boxes, -1);
+    }
+    // Lets go of the lists of a layout of a great many layers or items (a megabyte of them).
+    void end()
+    {
+        constexpr size_t kKeptLayers = 1024, kKeptItems = 1 << 18;
+        size_t held = numberOf.capacity();
+        for (size_t i = 0; i < children.size() && children.size() <= kKeptLayers; ++i)
+            held += children[i].capacity() + flowBoxes[i].capacity() + floats[i].capacity() +
+                    contents[i].capacity();
+        if (children.size() > kKeptLayers || held > kKeptItems)
+            *this = Layers();
+    }
 };
 
 // Each box's clips, from its containing block's, and the layer it belongs to.
-Layers assignClipsAndLayers(LaidOut& tree)
+void assignClipsAndLayers(LaidOut& tree, Layers& layers)
 {
     auto& boxes = tree.boxes;
-    Layers layers;
-    layers.numberOf.assign(boxes.size(), -1);
+    layers.begin(boxes.size());
     if (!boxes.empty())
         layers.add(0);
     for (size_t i = 0; i < boxes.size(); ++i) {
@@ -71,10 +100,9 @@ Layers assignClipsAndLayers(LaidOut& tree)
         layers.contents[layers.of(boxes[size_t(tree.replaced[i].owner)].layer)].push_back(-int(i) - 1);
     for (size_t i = 0; i < tree.texts.size(); ++i)
         layers.contents[layers.of(boxes[size_t(tree.texts[i].owner)].layer)].push_back(int(i));
-    for (auto& list : layers.children)
-        std::stable_sort(list.begin(), list.end(),
+    for (size_t i = 0; i < layers.count; ++i)
+        std::stable_sort(layers.children[i].begin(), layers.children[i].end(),
                          [&](int a, int b) { return boxes[size_t(a)].z < boxes[size_t(b)].z; });
-    return layers;
 }
 
 // Walks the layers with a stack of its own (layers may nest deeply), writing the paint order: a
@@ -135,7 +163,10 @@ void writePaintOrder(LaidOut& tree, const Layers& layers)
 
 void stackLayers(LaidOut& tree)
 {
-    writePaintOrder(tree, assignClipsAndLayers(tree));
+    thread_local Layers layers;
+    assignClipsAndLayers(tree, layers);
+    writePaintOrder(tree, layers);
+    layers.end();
 }
 
 } // namespace WebKit::detail

@@ -166,8 +166,6 @@ void StyleResolver::RuleSet::add(const CssSheet& sheet, bool author)
                 return longhand.value.kind == CssValue::Kind::Inherit &&
                        !isInheritedCssProperty(longhand.property);
             });
-            rules.push_back({&complex, Selector::specificity(complex), index + 1, author, &rule.longhands,
-                             ancestors, asksAncestors, complex.pseudoElement, inheritsUninherited});
             // Filed under the most telling simple selector of the rightmost compound.
             const Selector::Simple* key = nullptr;
             for (const auto& simple : complex.compounds.back()) {
@@ -176,6 +174,13 @@ void StyleResolver::RuleSet::add(const CssSheet& sheet, bool author)
                     (simple.kind == K::Type && !key))
                     key = &simple;
             }
+            // A selector of that one simple selector alone (`div`, `.title`) matches every
+            // element it is looked up for, and `*` every element.
+            const bool byKeyAlone =
+                complex.compounds.size() == 1 && complex.compounds[0].size() == (key ? 1u : 0u);
+            rules.push_back({&complex, Selector::specificity(complex), index + 1, author, &rule.longhands,
+                             ancestors, asksAncestors, complex.pseudoElement, inheritsUninherited,
+                             byKeyAlone});
             if (!key)
                 universal.push_back(index);
             else if (key->kind == Selector::Simple::Kind::Id)
@@ -430,9 +435,25 @@ void addSizeHints(const Element& element, std::vector<CssLonghand>& own)
         }
 }
 
+// Whether the element has an attribute a hint is read from (most have a class or an id at
+// most); a cell's hints are also read from its table's.
+bool mayHaveHints(const Element& element)
+{
+    if (element.hasTag("td") || element.hasTag("th"))
+        return true;
+    constexpr std::string_view kHinted[] = {"bgcolor", "color",  "width",  "height",
+                                            "align",   "valign", "border", "cellspacing"};
+    for (const auto& attribute : element.attributes())
+        if (std::ranges::find(kHinted, std::string_view(attribute.first)) != std::end(kHinted))
+            return true;
+    return false;
+}
+
 // The declarations of the element's presentational attributes (colours and sizes).
 void addPresentationalHints(const Element& element, std::vector<CssLonghand>& own)
 {
+    if (!mayHaveHints(element))
+        return;
     auto hint = [&](const char* attribute, CssProperty property) {
         if (const std::string* text = element.attributeValue(attribute))
             if (auto longhands =
@@ -485,7 +506,8 @@ void StyleResolver::matchRules(const Element& element, Cascade& cascade, Ancesto
             if (rule.author && pastDeadline())
                 return;
             if ((rule.pseudo != pseudo && pseudo != Selector::PseudoElement::None) ||
-                !mayMatch(rule, element, ancestors, known) || !Selector::matches(*rule.complex, element))
+                !mayMatch(rule, element, ancestors, known) ||
+                (!rule.byKeyAlone && !Selector::matches(*rule.complex, element)))
                 continue;
             if (rule.pseudo != pseudo) { // the element's own style learns of its pseudo-elements
                 cascade.notePseudoElement(rule.pseudo);
@@ -621,32 +643,24 @@ const ComputedStyle* StyleResolver::findShared(bool root, const ComputedStyle& p
     return entry.style.get();
 }
 
-void StyleResolver::keepShared(bool root, const ComputedStyle& parent, const Cascade& cascade,
-                               uint64_t parentKey, uint64_t hash, ComputedStyle& style,
-                               Sharing& sharing) const
+ComputedStyle* StyleResolver::keepShared(uint64_t parentKey, uint64_t hash, const Cascade& cascade,
+                                         Sharing& sharing) const
 {
-    // Declaring no inherited property, it passes on what its parent passed on.
-    const uint64_t inherited = root ? 0 : parent.keys().inherited;
-    style.setKeys({.inherited = inherited != 0 && !declaresInherited(cascade.declared())
-                                    ? inherited
-                                    : Sharing::freshKey(),
-                   .all = Sharing::freshKey()});
     // A page of a great many different elements keeps no more than a few hundred styles (of
     // 5 to 10 KB each).
     constexpr size_t kKept = 256;
     if (hash == 0 || sharing.m_entries.size() >= kKept)
-        return;
+        return nullptr;
     auto [kept, added] = sharing.m_entries.try_emplace(hash);
     if (!added)
-        return; // another style under the same hash, which is rare, stays
+        return nullptr; // another style under the same hash, which is rare, stays
     auto rules = *cascade.rules();
     auto& spare = Sharing::spare();
     if (spare.empty()) {
-        kept->second.style = std::make_unique<ComputedStyle>(style);
+        kept->second.style = std::make_unique<ComputedStyle>();
     } else {
         kept->second.style = std::move(spare.back());
         spare.pop_back();
-        *kept->second.style = style;
     }
     kept->second.parentKey = parentKey;
     kept->second.firstRule = sharing.m_rules.size();
@@ -654,6 +668,18 @@ void StyleResolver::keepShared(bool root, const ComputedStyle& parent, const Cas
     kept->second.before = cascade.hasBefore();
     kept->second.after = cascade.hasAfter();
     sharing.m_rules.insert(sharing.m_rules.end(), rules.begin(), rules.end());
+    return kept->second.style.get();
+}
+
+void StyleResolver::giveKeys(bool root, const ComputedStyle& parent, const Cascade& cascade,
+                             ComputedStyle& style)
+{
+    // Declaring no inherited property, it passes on what its parent passed on.
+    const uint64_t inherited = root ? 0 : parent.keys().inherited;
+    style.setKeys({.inherited = inherited != 0 && !declaresInherited(cascade.declared())
+                                    ? inherited
+                                    : Sharing::freshKey(),
+                   .all = Sharing::freshKey()});
 }
 
 void StyleResolver::resolve(const Element& element, const ComputedStyle& parent, ComputedStyle& style,
@@ -703,8 +729,17 @@ const ComputedStyle& StyleResolver::resolve(const Element& element, const Comput
         style = *shared;
     } else {
         consider();
-        computeStyle(root, parent, cascade, style);
-        keepShared(root, parent, cascade, parentKey, hash, style, sharing);
+        // A style to be kept is computed where it is kept: the element reads it there, unless
+        // an animation moves it, when it reads a copy.
+        ComputedStyle* kept = keepShared(parentKey, hash, cascade, sharing);
+        ComputedStyle& target = kept ? *kept : style;
+        computeStyle(root, parent, cascade, target);
+        giveKeys(root, parent, cascade, target);
+        if (kept) {
+            if (!m_animator || m_animator->leavesAlone(element, *kept))
+                return *kept;
+            style = *kept;
+        }
     }
     animate(element, parent, cascade, style);
     return style;

@@ -119,8 +119,9 @@ TableLayout::Grid TableLayout::readGrid(const LaidOutChildren& children, size_t 
         Grid::Styled entry;
         entry.element = &element;
         entry.computed = m_context.pool().take();
-        entry.style = m_context.styleOf(element, parent, *entry.computed);
-        entry.style.computed = entry.computed.get();
+        // Read where the layout keeps it (shared with alike elements); a cell whose borders
+        // collapse is given a copy of its own to write its edges in.
+        entry.style = m_context.sharedStyleOf(element, parent, *entry.computed);
         if (box >= 0 && displayOf(element, entry.style) != Display::None)
             entry.box = m_context.addBox(element, parentBox, level, true, entry.style);
         return entry;
@@ -242,14 +243,15 @@ void TableLayout::collapseBorders(Grid& grid, const BoxStyle* table)
         auto last = std::find_if(first, grid.rows.end(),
                                  [&](const Grid::Row& row) { return row.group != int(group); });
         if (first != last)
-            borders.offerBox(CollapsedBorders::sidesOf(*grid.groups[group].computed, Origin::RowGroup),
+            borders.offerBox(CollapsedBorders::sidesOf(*grid.groups[group].style.computed, Origin::RowGroup),
                              int(first - grid.rows.begin()), int(last - grid.rows.begin()), 0, columns);
     }
     for (int r = 0; r < rows; ++r)
         if (const Grid::Row& row = grid.rows[size_t(r)]; row.element)
-            borders.offerBox(CollapsedBorders::sidesOf(*row.computed, Origin::Row), r, r + 1, 0, columns);
+            borders.offerBox(CollapsedBorders::sidesOf(*row.style.computed, Origin::Row), r, r + 1, 0,
+                             columns);
     for (const Grid::Cell& cell : grid.cells)
-        borders.offerBox(CollapsedBorders::sidesOf(*cell.computed, Origin::Cell), cell.row,
+        borders.offerBox(CollapsedBorders::sidesOf(*cell.style.computed, Origin::Cell), cell.row,
                          cell.row + cell.rows, cell.column, cell.column + cell.columns);
     // Rows and row groups paint their backgrounds, not their borders: those are in the edges.
     for (const Grid::Styled& group : grid.groups)
@@ -262,16 +264,37 @@ void TableLayout::collapseBorders(Grid& grid, const BoxStyle* table)
     // inside; the edges themselves are painted with the table (placeCollapsedBorders).
     for (Grid::Cell& cell : grid.cells) {
         Edges half = borders.edgesOf(cell.row, cell.row + cell.rows, cell.column, cell.column + cell.columns);
-        const Float widths[4] = {half.top, half.right, half.bottom, half.left};
+        cell.style.computed = &withBorder(*cell.style.computed, *cell.computed, half);
+        if (cell.box >= 0)
+            setUnpaintedBorder(cell.box, half);
+    }
+}
+
+const ComputedStyle& TableLayout::withBorder(const ComputedStyle& style, ComputedStyle& own,
+                                             const Edges& border)
+{
+    auto write = [&](ComputedStyle& target) {
+        const Float widths[4] = {border.top, border.right, border.bottom, border.left};
         for (size_t side = 0; side < 4; ++side) {
             CssValue width;
             width.kind = CssValue::Kind::Px;
             width.number = widths[side];
-            cell.computed->set(CssProperty(size_t(CssProperty::BorderTopWidth) + side), width);
+            target.set(CssProperty(size_t(CssProperty::BorderTopWidth) + side), width);
         }
-        if (cell.box >= 0)
-            setUnpaintedBorder(cell.box, half);
+    };
+    if (&style == &own) { // written in place
+        write(own);
+        return own;
     }
+    // A style shared with alike cells stays as it is for the whole layout: the cells of it with
+    // the same edges (those of every row of a column, mostly) share one copy.
+    auto [kept, made] =
+        m_bordered.try_emplace(std::tuple(&style, border.top, border.right, border.bottom, border.left));
+    if (made) {
+        kept->second = std::make_unique<ComputedStyle>(style);
+        write(*kept->second);
+    }
+    return *kept->second;
 }
 
 void TableLayout::setUnpaintedBorder(int box, const Edges& border)
@@ -310,7 +333,7 @@ void TableLayout::readColumns(Grid& grid, const Element& element, const BoxStyle
                 continue;
             const Element& column = static_cast<const Element&>(*node);
             auto computed = m_context.pool().take();
-            BoxStyle columnStyle = m_context.styleOf(column, style, *computed);
+            BoxStyle columnStyle = m_context.sharedStyleOf(column, style, *computed);
             if (displayWord(columnStyle) == "table-column") {
                 add(column, columnStyle, CollapsedBorders::Origin::Column);
                 columns = true;
@@ -529,7 +552,7 @@ size_t TableLayout::layoutRun(Flow& flow, int box, const BoxStyle& style, const 
         if (!node.isElement())
             continue;
         auto computed = m_context.pool().take();
-        BoxStyle childStyle = m_context.styleOf(static_cast<const Element&>(node), style, *computed);
+        BoxStyle childStyle = m_context.sharedStyleOf(static_cast<const Element&>(node), style, *computed);
         bool part = innerDisplayOf(childStyle) == InnerDisplay::TablePart &&
                     !childStyle.computed->value(CssProperty::Display).isKeyword("table-caption");
         m_context.pool().give(std::move(computed));
@@ -743,6 +766,7 @@ void TableLayout::placeCollapsedBorders(const Grid& grid, const std::vector<Floa
     }
     LaidOut::Look& look = tree.looks[size_t(own.look)];
     const Rect origin = *own.rect;
+    look.tableBorders.reserve(look.tableBorders.size() + strips.size());
     for (const CollapsedBorders::Strip& strip : strips)
         look.tableBorders.push_back({strip.rect.offsetBy(-origin.minX(), -origin.minY()), strip.color});
 }

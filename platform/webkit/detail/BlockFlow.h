@@ -21,6 +21,8 @@
 #include "platform/webkit/detail/ReplacedContent.h"
 #include "platform/webkit/detail/TableLayout.h"
 
+#include <deque>
+
 namespace WebKit::detail {
 
 class BlockFlow {
@@ -120,6 +122,11 @@ private:
     ListMarkers m_markers;
     FlexLayout m_flex{m_context, m_widths, m_inlines, m_replaced, m_positioned};
     TableLayout m_tables{m_context, m_widths};
+    // The walks' stacks, one a nesting of layoutChildren, kept for the layout: a page lays out
+    // hundreds of blocks, each of which would otherwise take a stack from the heap. A deque, so
+    // that a deeper walk adding one leaves the outer ones where they are.
+    std::deque<std::vector<Level>> m_stacks;
+    size_t m_stacksInUse = 0;
 };
 
 } // namespace WebKit::detail

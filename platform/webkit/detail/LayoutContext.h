@@ -89,6 +89,8 @@ public:
         return style.fontSize <= 0 ? 0 : m_fonts.width(word, *style.face);
     }
     Float measureIn(std::string_view word, const FontFace& face) { return m_fonts.width(word, face); }
+    // The width of a space between words in a face.
+    Float measureSpace(const FontFace& face) { return m_fonts.spaceWidth(face); }
     // The face form controls write in.
     const FontFace& controlFace() const { return m_controlFace; }
     // The picture the page has for a url, or null.

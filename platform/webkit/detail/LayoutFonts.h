@@ -49,11 +49,24 @@ public:
 
     // The width of a word written in the face, measured once.
     CoreGraphics::Float width(std::string_view word, const FontFace& face);
+    // The width of a space in the face: what goes between most words, in the face of the words
+    // before it.
+    CoreGraphics::Float spaceWidth(const FontFace& face)
+    {
+        if (&face != m_spaceFace) {
+            m_spaceWidth = width(" ", face);
+            m_spaceFace = &face;
+        }
+        return m_spaceWidth;
+    }
 
 private:
     std::unordered_map<uint64_t, std::unique_ptr<FontFace>> m_faces;
     std::unordered_map<std::string, CoreGraphics::Float> m_widths; // keys name faces by address
     std::string m_key;
+    // The face whose space was measured last (named by address, as the widths' keys do).
+    const FontFace* m_spaceFace = nullptr;
+    CoreGraphics::Float m_spaceWidth = 0;
 };
 
 } // namespace WebKit::detail

@@ -165,6 +165,8 @@ private:
         // It declares inherit for a property children do not inherit: the element's style then
         // reads its parent's own value.
         bool inheritsUninherited;
+        // Its selector is the id, class or tag it is filed under, alone, or `*`: found, it matches.
+        bool byKeyAlone;
     };
     // Looked up by a view of the element's own text, with no copy of it.
     struct TextHash {
@@ -217,9 +219,13 @@ private:
     const ComputedStyle* findShared(bool root, const ComputedStyle& parent, const Cascade& cascade,
                                     bool ownDeclarations, Sharing& sharing, uint64_t& parentKey,
                                     uint64_t& hash) const;
-    // Gives the style just computed its keys, and keeps it under `hash`.
-    void keepShared(bool root, const ComputedStyle& parent, const Cascade& cascade, uint64_t parentKey,
-                    uint64_t hash, ComputedStyle& style, Sharing& sharing) const;
+    // The storage a style about to be computed for the rules of `cascade` is kept in under
+    // `hash`, or null where it is not kept (no hash, a full pass, the hash taken).
+    ComputedStyle* keepShared(uint64_t parentKey, uint64_t hash, const Cascade& cascade,
+                              Sharing& sharing) const;
+    // Gives the style just computed its keys.
+    static void giveKeys(bool root, const ComputedStyle& parent, const Cascade& cascade,
+                         ComputedStyle& style);
     // Hands the style to the animator, if there is one.
     void animate(const Element& element, const ComputedStyle& parent, const Cascade& cascade,
                  ComputedStyle& style) const;

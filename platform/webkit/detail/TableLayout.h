@@ -19,7 +19,9 @@
 #include "platform/webkit/detail/Flow.h"
 #include "platform/webkit/detail/LayoutContext.h"
 
+#include <map>
 #include <memory>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -65,6 +67,9 @@ private:
     // Resolves the edges of a grid whose borders collapse (the table's own style, when it has
     // one), and gives each cell half of its edges as its border.
     void collapseBorders(Grid& grid, const BoxStyle* table);
+    // A cell's style (`style`, read where the layout keeps it, or its `own`) with `border` for
+    // its border widths: its own written over, or a copy of the shared one.
+    const ComputedStyle& withBorder(const ComputedStyle& style, ComputedStyle& own, const Edges& border);
     // A box whose border (as its content is placed in it) is painted by its table, not by itself.
     void setUnpaintedBorder(int box, const Edges& border);
     void placeCollapsedBorders(const Grid& grid, const std::vector<Float>& columnX,
@@ -87,6 +92,10 @@ private:
     ContentWidth& m_widths;
     // Each cell's content at its narrowest and widest, once measured.
     std::unordered_map<const Element*, std::pair<Float, Float>> m_measured;
+    // Copies of shared cell styles with the border widths collapsed borders give them, by the
+    // style and the widths (top, right, bottom, left).
+    std::map<std::tuple<const ComputedStyle*, Float, Float, Float, Float>, std::unique_ptr<ComputedStyle>>
+        m_bordered;
 };
 
 } // namespace WebKit::detail

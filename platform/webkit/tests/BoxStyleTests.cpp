@@ -1,5 +1,6 @@
 // What the layout reads of computed styles: the pinned family a font list maps onto, and the
 // line height, white-space handling, decorations and positioning of an element.
+#include "platform/graphics/TextLayout.h"
 #include "platform/webkit/detail/BoxStyle.h"
 #include "platform/webkit/tests/LayoutTesting.h"
 
@@ -115,4 +116,19 @@ TEST(BoxStyle, LinesAreLaidOutByWholePixelAscentsAndDescents)
         EXPECT_EQ(above, c.above) << c.fontSize << "/" << c.lineHeight.value_or(0);
         EXPECT_EQ(below, c.below) << c.fontSize << "/" << c.lineHeight.value_or(0);
     }
+}
+
+TEST(BoxStyle, ASpaceIsAsWideAsInTheFaceItIsAskedIn)
+{
+    // Asked in turn for faces of other sizes and families, each answer is its own face's.
+    using CoreGraphics::FontFamily;
+    FontCache& fonts = FontCache::forLayout();
+    const FontFace* faces[] = {&fonts.face(FontFamily::Sans, false, false, 12),
+                               &fonts.face(FontFamily::Sans, false, false, 24),
+                               &fonts.face(FontFamily::Monospace, true, false, 12)};
+    for (int round = 0; round < 2; ++round)
+        for (const FontFace* face : faces)
+            EXPECT_EQ(fonts.spaceWidth(*face), CoreGraphics::TextLayout::measure(" ", face->font, {}).width)
+                << face->font.pointSize();
+    EXPECT_GT(fonts.spaceWidth(*faces[1]), fonts.spaceWidth(*faces[0]));
 }

@@ -181,6 +181,44 @@ TEST(Cascade, OrdersByOriginImportanceSpecificityAndSourceOrder)
         EXPECT_EQ(computed(html, c.css, c.id, c.property), c.expected) << c.css << " → " << c.property;
 }
 
+TEST(Cascade, ARuleFoundByItsIdClassOrTagMatchesOnlyWhereItsWholeSelectorDoes)
+{
+    // Rules are looked up by the id, class or tag of their rightmost compound; what else the
+    // selector asks must still hold.
+    const char* html = R"(<div id=d class="x"><p id=p1 class="x z" title=t>a</p><p id=p2 class="x">b</p>
+        <span id=s class="z">c</span></div>)";
+    const char* set = "7px"; // margin-left is not inherited
+    const char* unset = "0px";
+    struct Case {
+        const char* css;
+        const char* id;
+        const char* expected;
+    } cases[] = {
+        {"p.x.z { margin-left: 7px }", "p1", set},
+        {"p.x.z { margin-left: 7px }", "p2", unset},
+        {".x.z { margin-left: 7px }", "d", unset},
+        {"div .x { margin-left: 7px }", "p2", set},
+        {"div .x { margin-left: 7px }", "d", unset},
+        {"div > .z { margin-left: 7px }", "s", set},
+        {"p > .z { margin-left: 7px }", "s", unset},
+        {"* { margin-left: 7px }", "s", set},
+        {"*.z { margin-left: 7px }", "s", set},
+        {"*.z { margin-left: 7px }", "p2", unset},
+        {".x[title] { margin-left: 7px }", "p1", set},
+        {".x[title] { margin-left: 7px }", "p2", unset},
+        {".x:first-child { margin-left: 7px }", "p2", unset},
+        {"p:last-child { margin-left: 7px }", "p2", unset},
+        {"#p1.z { margin-left: 7px }", "p1", set},
+        {"#p2.z { margin-left: 7px }", "p2", unset},
+        {"P { margin-left: 7px }", "p2", set},     // tags are of any case
+        {"#P2 { margin-left: 7px }", "p2", unset}, // ids are not
+        {".X { margin-left: 7px }", "p2", unset},  // nor classes
+        {".x::before { margin-left: 7px }", "p2", unset},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(computed(html, c.css, c.id, "margin-left"), c.expected) << c.css << " on #" << c.id;
+}
+
 TEST(Cascade, ShorthandsExpandAsCssSays)
 {
     struct Case {
