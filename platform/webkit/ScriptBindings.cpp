@@ -211,12 +211,7 @@ void ScriptBindings::installFamily(size_t row)
             return false;
         duk_push_string(c, name.first.c_str());
         duk_get_prop_desc(c, global, 0);
-        bool stillLazy = false;
-        if (duk_is_object(c, -1)) {
-            duk_get_prop_string(c, -1, "get");
-            stillLazy = duk_get_heapptr(c, -1) == m_lazyGetter;
-            duk_pop(c);
-        }
+        const bool stillLazy = duk_is_object(c, -1) && isLazyDescriptor(-1);
         duk_pop(c);
         if (stillLazy)
             duk_del_prop_string(c, global, name.first.c_str());
@@ -240,9 +235,7 @@ std::vector<ScriptBindings::TakenName> ScriptBindings::takenNames(size_t row, du
             duk_pop(c);
             continue;
         }
-        duk_get_prop_string(c, -1, "get");
-        const bool lazy = duk_get_heapptr(c, -1) == m_lazyGetter;
-        duk_pop(c);
+        const bool lazy = isLazyDescriptor(-1);
         duk_get_prop_string(c, -1, "writable");
         const bool writable = duk_to_boolean(c, -1);
         duk_pop(c);
@@ -255,6 +248,14 @@ std::vector<ScriptBindings::TakenName> ScriptBindings::takenNames(size_t row, du
         taken.push_back({name, false});
     }
     return taken;
+}
+
+bool ScriptBindings::isLazyDescriptor(duk_idx_t descriptor)
+{
+    duk_get_prop_string(m_context, descriptor, "get");
+    const bool lazy = duk_get_heapptr(m_context, -1) == m_lazyGetter;
+    duk_pop(m_context);
+    return lazy;
 }
 
 BindingFamily& ScriptBindings::installFamily(const std::type_info& type)

@@ -67,10 +67,8 @@ void SvgPicture::read(std::string bytes, std::string name, double scale,
 {
     auto line = ledger->line;
     std::optional<CoreGraphics::SvgDocument::Ahead> drawAhead;
-    if (ahead) {
-        const CoreGraphics::Size size = drawnSizeFor(*ahead);
-        drawAhead = CoreGraphics::SvgDocument::Ahead{int(size.width), int(size.height), scale};
-    }
+    if (ahead)
+        drawAhead = CoreGraphics::SvgDocument::Ahead{int(ahead->width), int(ahead->height), scale};
     CoreGraphics::SvgDocument::read(
         std::move(bytes), line,
         [name = std::move(name), scale, ledger,

@@ -222,16 +222,10 @@ void ScriptBindings::installLocation()
         pushString(c, m_host.document().url());
         return duk_ret_t(1);
     };
-    auto go = [this](bool replace) {
-        return [this, replace](duk_context* c) {
-            m_host.navigate(stringArgument(c, 0), NavigationType::Other, replace, false);
-            return duk_ret_t(0);
-        };
-    };
-    accessor(-1, "href", href, go(false));
+    accessor(-1, "href", href, navigation(false));
     method(-1, "toString", href, 0);
-    method(-1, "assign", go(false), 1);
-    method(-1, "replace", go(true), 1);
+    method(-1, "assign", navigation(false), 1);
+    method(-1, "replace", navigation(true), 1);
     method(
         -1, "reload",
         [this](duk_context*) {
@@ -266,10 +260,15 @@ void ScriptBindings::defineLocationAccessor()
             duk_push_heapptr(c, m_location);
             return duk_ret_t(1);
         },
-        [this](duk_context* c) {
-            m_host.navigate(stringArgument(c, 0), NavigationType::Other, false, false);
-            return duk_ret_t(0);
-        });
+        navigation(false));
+}
+
+ScriptHeap::Native ScriptBindings::navigation(bool replace)
+{
+    return [this, replace](duk_context* c) {
+        m_host.navigate(stringArgument(c, 0), NavigationType::Other, replace, false);
+        return duk_ret_t(0);
+    };
 }
 
 // new Image(width, height): an img element as document.createElement('img') makes one, the sizes

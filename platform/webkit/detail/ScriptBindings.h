@@ -341,6 +341,8 @@ private:
     };
     // The row's names the page took; pushes the values of those not deleted, in order.
     std::vector<TakenName> takenNames(size_t row, duk_idx_t global);
+    // Whether the property descriptor at `descriptor` is a family's window name not installed yet.
+    bool isLazyDescriptor(duk_idx_t descriptor);
     BindingFamily* familyIfInstalled(const std::type_info& type) const;
     // The wrapper of a node on `prototype` is made: the families on its chain are installed.
     void reach(Prototype prototype);
@@ -369,6 +371,9 @@ private:
     void defineEventMethods();
     void defineTouchHandlers();
     void defineLocationAccessor();
+    // What assigning an address to a location does: the page goes there (in place of the
+    // history's entry with `replace`).
+    ScriptHeap::Native navigation(bool replace);
     void defineEventConstructor();
     void defineNavigatorAndScreen();
     void defineViewportFacts();

@@ -25,9 +25,9 @@ public:
     // the inline element's place), to be drawn at `scale` pixels to a CSS pixel: `done` gets the
     // picture, or null when it is refused (said), on a later turn; nothing for a line closed
     // meanwhile. The picture keeps librsvg's tree of it, counted in the ledger, until a paint does
-    // not show it. With `ahead` (a box of that many pixels, which the caller counts in the ledger
-    // meanwhile), the picture comes with its pixels drawn for that box, when they could be drawn
-    // with the reading.
+    // not show it. With `ahead` (a size of pixels as drawnSizeFor gives it, which the caller
+    // counts in the ledger meanwhile), the picture comes with its pixels drawn at that size,
+    // when they could be drawn with the reading.
     static void read(std::string bytes, std::string name, double scale, std::shared_ptr<PictureLedger> ledger,
                      std::function<void(std::shared_ptr<SvgPicture>)> done,
                      std::optional<CoreGraphics::Size> ahead = std::nullopt);
