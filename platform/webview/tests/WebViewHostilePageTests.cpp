@@ -735,12 +735,15 @@ TEST(HostilePages, GrowingDocumentsOfSeveralPagesAreStoppedTogetherAndGrowNoMore
     EXPECT_LE(nodesIn(views), 4 * 10u) << "nodes kept by the stopped pages";
     // The shared budget stops the costliest pages first. How many of the others fill their own
     // memory budget before rendering spends what is left of it depends on how fast layout runs
-    // on the machine (half of them, where it runs fast): either bound stops a page, each page once.
+    // on the machine (half of them, where it runs fast): either bound stops a page, each page
+    // once. The memory budget is seen by the page's heap as it grows, or by its frame tree, which
+    // counts the layout too, whichever comes first.
     const size_t byRendering =
         log.count("its scripts and timers are stopped: laying out and painting what its scripts changed");
+    const size_t byMemory = log.count("its scripts and timers are stopped: it spent its memory budget") +
+                            log.count("its scripts and timers are stopped: its pages held more than");
     EXPECT_GE(byRendering, 1u) << ::testing::PrintToString(log.lines());
-    EXPECT_EQ(byRendering + log.count("its scripts and timers are stopped: it spent its memory budget"), 4u)
-        << ::testing::PrintToString(log.lines());
+    EXPECT_EQ(byRendering + byMemory, 4u) << ::testing::PrintToString(log.lines());
     EXPECT_LE(peak.growthMb(), 4 * (WebKit::PageMemoryBudget >> 20) + double(MemoryMargin >> 20));
     std::printf("four growing pages: longest stall %.3f s, %zu nodes, memory growth %.0f MB\n", longest,
                 nodes, peak.growthMb());
