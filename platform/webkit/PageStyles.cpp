@@ -141,27 +141,27 @@ void PageStyles::warnOnce(const std::string& text)
         m_client.console("warn", text);
 }
 
-std::shared_ptr<const detail::CssSheet> PageStyles::parse(std::string_view text)
+std::shared_ptr<const detail::CssSheet> PageStyles::parse(TextKey text)
 {
     // A sheet is read once for every page of the thread that carries the same text (an ad that
     // reloads, the pages of one site): up to a megabyte of sheet text is remembered.
     struct Recent {
-        std::unordered_map<std::string, std::shared_ptr<const detail::CssSheet>> sheets;
+        SheetsByText sheets;
         size_t bytes = 0;
     };
     thread_local Recent recent;
     std::shared_ptr<const detail::CssSheet> sheet;
-    if (auto it = recent.sheets.find(std::string(text)); it != recent.sheets.end()) {
+    if (auto it = recent.sheets.find(text); it != recent.sheets.end()) {
         sheet = it->second;
     } else {
-        sheet = std::make_shared<const detail::CssSheet>(detail::parseCssSheet(text));
-        if (recent.bytes + text.size() > (1u << 20)) {
+        sheet = std::make_shared<const detail::CssSheet>(detail::parseCssSheet(text.text));
+        if (recent.bytes + text.text.size() > (1u << 20)) {
             recent.sheets.clear();
             recent.bytes = 0;
         }
-        if (text.size() <= (1u << 18)) {
-            recent.sheets.emplace(std::string(text), sheet);
-            recent.bytes += text.size();
+        if (text.text.size() <= (1u << 18)) {
+            recent.sheets.emplace(HashedText{std::string(text.text), text.hash}, sheet);
+            recent.bytes += text.text.size();
         }
     }
     for (const auto& warning : sheet->warnings)
@@ -181,7 +181,7 @@ PageStyles::resolver(const Document& document, CoreGraphics::Size viewport,
     m_building = true;
     m_resolver.emplace(viewport);
     m_resolver->setAnimator(m_animator);
-    std::unordered_map<std::string, std::shared_ptr<const detail::CssSheet>> inlineNow;
+    SheetsByText inlineNow;
     size_t added = 0;
     document.forEachInclusive([&](Node& node) {
         if (!node.isElement())
@@ -189,9 +189,10 @@ PageStyles::resolver(const Document& document, CoreGraphics::Size viewport,
         const auto& element = static_cast<const Element&>(node);
         if (element.hasTag("style")) {
             std::string text = element.textContent();
-            auto it = m_inline.find(text);
-            auto sheet = it != m_inline.end() ? it->second : parse(text);
-            inlineNow.emplace(std::move(text), sheet);
+            const TextKey key{text, std::hash<std::string_view>{}(text)};
+            auto it = m_inline.find(key);
+            auto sheet = it != m_inline.end() ? it->second : parse(key);
+            inlineNow.emplace(HashedText{std::move(text), key.hash}, sheet);
             addWithImports(*m_resolver, sheet, document.url(), viewport, added);
         } else if (isStyleSheetLink(element)) {
             auto href = element.attribute("href");

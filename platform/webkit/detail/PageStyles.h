@@ -27,6 +27,31 @@ class Element;
 
 class PageStyles {
 public:
+    // A sheet's text with its hash, taken once: a <style> sheet's text is looked up in two maps
+    // each time the cascade is made, and a large sheet's hash costs as much as a copy of it.
+    struct TextKey {
+        std::string_view text;
+        size_t hash;
+    };
+    struct HashedText {
+        std::string text;
+        size_t hash;
+    };
+    struct HashedTextHash {
+        using is_transparent = void;
+        size_t operator()(const TextKey& key) const { return key.hash; }
+        size_t operator()(const HashedText& key) const { return key.hash; }
+    };
+    struct HashedTextEqual {
+        using is_transparent = void;
+        template <typename A, typename B> bool operator()(const A& a, const B& b) const
+        {
+            return a.hash == b.hash && std::string_view(a.text) == std::string_view(b.text);
+        }
+    };
+    using SheetsByText = std::unordered_map<HashedText, std::shared_ptr<const detail::CssSheet>,
+                                            HashedTextHash, HashedTextEqual>;
+
     struct Client {
         // Fetches a sheet; `done` gets the body or nothing, and a token that holds the page's load
         // event until the last copy of it is gone (the sheet is read and its imports asked for).
@@ -63,7 +88,7 @@ private:
     // Asks for the sheets `sheet` (at `url`) imports, before the cascade needs them.
     void loadImports(const detail::CssSheet& sheet, const std::string& url);
     void warnOnce(const std::string& text);
-    std::shared_ptr<const detail::CssSheet> parse(std::string_view text);
+    std::shared_ptr<const detail::CssSheet> parse(TextKey text);
     // Adds `sheet` to the cascade after the sheets it imports, without recursion.
     void addWithImports(detail::StyleResolver& resolver, std::shared_ptr<const detail::CssSheet> sheet,
                         const std::string& url, CoreGraphics::Size viewport, size_t& added);
@@ -75,7 +100,7 @@ private:
     // By absolute address; null while loading, or when the sheet could not be had.
     std::unordered_map<std::string, std::shared_ptr<const detail::CssSheet>> m_fetched;
     // <style> texts read before, by their text.
-    std::unordered_map<std::string, std::shared_ptr<const detail::CssSheet>> m_inline;
+    SheetsByText m_inline;
     std::unordered_set<std::string> m_warned;
     std::optional<detail::StyleResolver> m_resolver;
     detail::StyleAnimator* m_animator = nullptr;

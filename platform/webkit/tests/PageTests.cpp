@@ -1016,4 +1016,10 @@ TEST_F(PageTest, TheLayoutTakesWhatTheStyleSheetsSay)
     // A sheet script changes restyles through the next layout.
     run("document.querySelector('style').textContent += '#a { width: 50% }'");
     EXPECT_EQ(page.layout().frameOf(byId("a"))->width(), 160);
+    // Given its first text again, the first sheet stands again; a copy of it that says more adds
+    // what it says.
+    run("var st = document.querySelector('style');"
+        "st.textContent = st.textContent.replace('#a { width: 50% }', '');"
+        "document.head.appendChild(st.cloneNode(true)).textContent += '#a { height: 5px }'");
+    EXPECT_EQ(*page.layout().frameOf(byId("a")), CoreGraphics::Rect(30, 10, 100, 5));
 }
