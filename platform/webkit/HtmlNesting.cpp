@@ -5,6 +5,8 @@
 #include "platform/foundation/String.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -17,6 +19,14 @@ bool isSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
+
+// The characters that end a tag's name: white space, '/' and '>'.
+constexpr auto kEndsName = [] {
+    std::array<bool, 256> ends{};
+    for (unsigned char c : {' ', '\t', '\n', '\r', '\f', '/', '>'})
+        ends[c] = true;
+    return ends;
+}();
 
 bool isAsciiLetter(char c)
 {
@@ -57,25 +67,35 @@ struct Tag {
     bool selfClosing = false;
     size_t end = 0; // just past the '>'
     // The name in lower case, kept for names as short as those of the elements the pass knows
-    // (longer ones are none of them): no tag costs an allocation.
+    // (longer ones are none of them): no tag costs an allocation. Zeros follow the name, so two
+    // names of one length compare as a whole buffer.
     char lower[16] = {};
     size_t lowerLength = 0;
 
     std::string_view name() const { return {lower, lowerLength}; }
 };
 
-Tag makeTag(std::string_view written, bool isEnd)
-{
-    Tag tag{written, isEnd};
-    if (written.size() < sizeof tag.lower) {
-        for (size_t i = 0; i < written.size(); ++i) {
-            const char c = written[i];
-            tag.lower[i] = c >= 'A' && c <= 'Z' ? char(c + 32) : c;
-        }
-        tag.lowerLength = written.size();
+// An element the pass holds open: its name as written and, when short, in lower case.
+struct Open {
+    std::string_view written;
+    char lower[16];
+    bool foreign; // svg or math
+
+    explicit Open(const Tag& tag, bool foreign) : written(tag.written), foreign(foreign)
+    {
+        std::memcpy(lower, tag.lower, sizeof lower);
     }
-    return tag;
-}
+
+    // Whether `tag` ends this element: the same name, whatever its letters' case.
+    bool isEndedBy(const Tag& tag) const
+    {
+        if (written.size() != tag.written.size())
+            return false;
+        if (tag.lowerLength > 0)
+            return std::memcmp(lower, tag.lower, sizeof lower) == 0;
+        return Foundation::asciiCaseInsensitiveEqual(written, tag.written);
+    }
+};
 
 class TagScanner {
 public:
@@ -89,7 +109,8 @@ public:
         size_t n = m_html.size();
         for (size_t at = m_html.find('<', from); at != std::string_view::npos; at = m_html.find('<', from)) {
             from = at + 1;
-            if (m_html.substr(at, 4) == "<!--") {
+            // Looked at a character at a time: a comparison of four would cost a call per tag.
+            if (at + 3 < n && m_html[at + 1] == '!' && m_html[at + 2] == '-' && m_html[at + 3] == '-') {
                 size_t close = m_html.find("-->", at + 4);
                 if (close == std::string_view::npos)
                     return std::nullopt;
@@ -108,11 +129,17 @@ public:
             }
             if (nameStart >= n || !isAsciiLetter(m_html[nameStart]))
                 continue;
+            Tag tag;
+            tag.isEnd = isEnd;
             size_t nameEnd = nameStart;
-            while (nameEnd < n && !isSpace(m_html[nameEnd]) && m_html[nameEnd] != '/' &&
-                   m_html[nameEnd] != '>')
-                ++nameEnd;
-            Tag tag = makeTag(m_html.substr(nameStart, nameEnd - nameStart), isEnd);
+            for (; nameEnd < n && !kEndsName[static_cast<unsigned char>(m_html[nameEnd])]; ++nameEnd)
+                if (const size_t i = nameEnd - nameStart; i < sizeof tag.lower) {
+                    const char c = m_html[nameEnd];
+                    tag.lower[i] = c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+                }
+            tag.written = m_html.substr(nameStart, nameEnd - nameStart);
+            if (tag.written.size() < sizeof tag.lower)
+                tag.lowerLength = tag.written.size();
             if (!skipAttributes(nameEnd, tag))
                 return std::nullopt;
             return std::pair{at, tag};
@@ -186,10 +213,6 @@ private:
 
 std::optional<std::string> limitHtmlNesting(std::string_view html, size_t maximumDepth)
 {
-    struct Open {
-        std::string_view written;
-        bool foreign; // svg or math
-    };
     TagScanner scanner(html);
     std::vector<Open> open;
     size_t foreign = 0;                              // svg and math elements among the open ones
@@ -214,11 +237,9 @@ std::optional<std::string> limitHtmlNesting(std::string_view html, size_t maximu
                     cuts.emplace_back(start, tag.end);
                     continue;
                 }
-            const std::string_view written = tag.written;
-            auto it = std::find_if(open.rbegin(), open.rend(), [written](const Open& element) {
-                return element.written.size() == written.size() &&
-                       Foundation::asciiCaseInsensitiveEqual(element.written, written);
-            });
+            const Tag& ending = tag;
+            auto it = std::find_if(open.rbegin(), open.rend(),
+                                   [&ending](const Open& element) { return element.isEndedBy(ending); });
             if (it == open.rend())
                 continue;
             size_t index = size_t(open.rend() - it) - 1;
@@ -226,7 +247,7 @@ std::optional<std::string> limitHtmlNesting(std::string_view html, size_t maximu
                 open.erase(open.begin() + std::ptrdiff_t(index));
             } else {
                 close(index);
-                open.resize(index);
+                open.erase(open.begin() + std::ptrdiff_t(index), open.end());
             }
             continue;
         }
@@ -246,7 +267,7 @@ std::optional<std::string> limitHtmlNesting(std::string_view html, size_t maximu
         }
         if (isForeignRoot(name))
             ++foreign;
-        open.push_back({tag.written, isForeignRoot(name)});
+        open.emplace_back(tag, isForeignRoot(name));
     }
     if (cuts.empty())
         return std::nullopt;
