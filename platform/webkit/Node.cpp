@@ -168,7 +168,9 @@ void Node::checkInsertion(const Node& child, const Node* reference) const
         throw DomError("HierarchyRequestError", "Text and comments have no children");
     if (child.m_type == Type::Document)
         throw DomError("HierarchyRequestError", "A document cannot be inserted");
-    if (child.contains(this))
+    // A node without children is an ancestor of none: the walk up from here is spared for the
+    // new nodes the parser and scripts insert.
+    if (&child == this || (!child.m_children.empty() && child.contains(this)))
         throw DomError("HierarchyRequestError", "A node cannot be inserted inside itself");
     if (reference && reference->m_parent != this)
         throw DomError("NotFoundError", "The reference node is not a child of this node");
