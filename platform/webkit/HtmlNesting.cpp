@@ -282,4 +282,42 @@ std::optional<std::string> limitHtmlNesting(std::string_view html, size_t maximu
     return kept;
 }
 
+std::optional<RawTextSetAside> setAsideRawText(std::string_view html)
+{
+    TagScanner scanner(html);
+    RawTextSetAside result;
+    size_t copied = 0; // of `html`, into the text
+    size_t from = 0;
+    while (auto found = scanner.next(from)) {
+        auto& [start, tag] = *found;
+        from = tag.end;
+        const std::string_view name = tag.name();
+        if (tag.isEnd || !holdsRawText(name))
+            continue;
+        if (name == "plaintext")
+            break;
+        const size_t end = scanner.rawTextEnd(tag.end, name);
+        from = end;
+        const bool script = name == "script";
+        if ((!script && name != "style") || end == tag.end || end >= html.size())
+            continue;
+        // Only text the tokenizer would hand on as it is: no line breaks or NULs it would
+        // change, no broken UTF-8, and in a script no "<!--", which could move the script's end.
+        const std::string_view content = html.substr(tag.end, end - tag.end);
+        if (content.find_first_of(std::string_view("\r\0", 2)) != std::string_view::npos ||
+            (script && content.find("<!--") != std::string_view::npos) || !Foundation::isValidUTF8(content))
+            continue;
+        if (result.contents.empty())
+            result.text.reserve(html.size());
+        result.text.append(html.substr(copied, tag.end - copied));
+        const size_t tagEnd = result.text.size();
+        result.contents.push_back({tagEnd - (tag.end - start), tagEnd, content, script});
+        copied = end;
+    }
+    if (result.contents.empty())
+        return std::nullopt;
+    result.text.append(html.substr(copied));
+    return result;
+}
+
 } // namespace WebKit::detail

@@ -152,10 +152,19 @@ GumboOutput* parseInArena(const GumboOptions* options, ParseArena* arena, std::s
     return gumbo_parse_with_options(options, html.data(), html.size());
 }
 
-// A gumbo parse of `html` (after the nesting bound), freed with the object.
+bool isHtmlElement(const GumboNode& node, GumboTag tag)
+{
+    return node.type == GUMBO_NODE_ELEMENT && node.v.element.tag == tag &&
+           node.v.element.tag_namespace == GUMBO_NAMESPACE_HTML;
+}
+
+// A gumbo parse of `html` (after the nesting bound), freed with the object. With `setAside`,
+// the contents of <style> and <script> elements are left out of what gumbo reads
+// (detail::setAsideRawText) and handed back by setAsideFor.
 class GumboParse {
 public:
-    GumboParse(std::string_view html, GumboTag fragmentContext, const HtmlParser::Limits& limits)
+    GumboParse(std::string_view html, GumboTag fragmentContext, const HtmlParser::Limits& limits,
+               bool setAside = false)
         : m_arena(limits)
     {
         if (auto limited = detail::limitHtmlNesting(html)) {
@@ -170,6 +179,16 @@ public:
         m_options.allocator = &ParseArena::allocate;
         m_options.deallocator = &ParseArena::release;
         m_options.userdata = &m_arena;
+        if (setAside)
+            if (auto taken = detail::setAsideRawText(html)) {
+                m_setAside = std::move(*taken);
+                m_output = parseInArena(&m_options, &m_arena, m_setAside.text);
+                // Cut off, the whole markup would have been cut off too: it takes more.
+                if (!m_output || eachSetAsideElementMade())
+                    return;
+                m_arena.releaseAll();
+                m_setAside = {};
+            }
         m_output = parseInArena(&m_options, &m_arena, html);
     }
     // Everything gumbo made for the parse is the arena's, freed whole with it: walking the tree
@@ -181,9 +200,62 @@ public:
     // Null when the parse was cut off.
     const GumboOutput* output() const { return m_output; }
 
+    // The text left out of `node`, an element of this parse; null for an element that keeps
+    // its text as gumbo read it.
+    const detail::SetAsideText* setAsideFor(const GumboNode& node) const
+    {
+        if (m_setAside.contents.empty() ||
+            !(isHtmlElement(node, GUMBO_TAG_STYLE) || isHtmlElement(node, GUMBO_TAG_SCRIPT)))
+            return nullptr;
+        const char* tag = node.v.element.original_tag.data;
+        const char* text = m_setAside.text.data();
+        if (!tag || tag < text || tag >= text + m_setAside.text.size())
+            return nullptr;
+        const size_t start = size_t(tag - text);
+        const auto& contents = m_setAside.contents;
+        auto it = std::lower_bound(
+            contents.begin(), contents.end(), start,
+            [](const detail::SetAsideText& content, size_t at) { return content.tagStart < at; });
+        return it != contents.end() && it->tagStart == start ? &*it : nullptr;
+    }
+
 private:
+    // Whether each element whose text was left out is in the tree as one start tag and one end
+    // tag with nothing between: the tokenizer read the start tag as the pass did and took what
+    // followed as the element's text, so the text left out is what the element would have held.
+    bool eachSetAsideElementMade() const
+    {
+        const char* text = m_setAside.text.data();
+        size_t made = 0;
+        std::vector<const GumboNode*> stack{m_output->document};
+        while (!stack.empty()) {
+            const GumboNode& node = *stack.back();
+            stack.pop_back();
+            const GumboVector* children =
+                node.type == GUMBO_NODE_DOCUMENT ? &node.v.document.children
+                : node.type == GUMBO_NODE_ELEMENT || node.type == GUMBO_NODE_TEMPLATE
+                    ? &node.v.element.children
+                    : nullptr;
+            if (!children)
+                continue;
+            for (unsigned i = 0; i < children->length; ++i)
+                stack.push_back(static_cast<const GumboNode*>(children->data[i]));
+            const detail::SetAsideText* content = setAsideFor(node);
+            if (!content)
+                continue;
+            const GumboElement& element = node.v.element;
+            if (content->script != (element.tag == GUMBO_TAG_SCRIPT) || children->length != 0 ||
+                element.original_tag.length != content->tagEnd - content->tagStart ||
+                element.original_end_tag.data != text + content->tagEnd)
+                return false;
+            ++made;
+        }
+        return made == m_setAside.contents.size();
+    }
+
     ParseArena m_arena;
-    std::string m_limited; // the text gumbo's nodes point into, when it is not the caller's
+    std::string m_limited;              // the text gumbo's nodes point into, when it is not the caller's
+    detail::RawTextSetAside m_setAside; // or this text, when contents were left out
     GumboOptions m_options;
     GumboOutput* m_output = nullptr;
 };
@@ -272,7 +344,7 @@ void appendConverted(const GumboVector& children, Node& parent, Document& docume
 } // namespace
 
 struct ParsedPage::Tree {
-    Tree(std::string_view html, const ParseLimits& limits) : parse(html, GUMBO_TAG_LAST, limits) {}
+    Tree(std::string_view html, const ParseLimits& limits) : parse(html, GUMBO_TAG_LAST, limits, true) {}
     GumboParse parse;
 };
 
@@ -297,6 +369,10 @@ std::shared_ptr<Node> ParsedPage::build(Place place, Document& document, std::ve
     const auto& node = *static_cast<const GumboNode*>(place);
     inside.clear();
     auto made = makeNode(node, document);
+    if (const detail::SetAsideText* text = made ? m_tree->parse.setAsideFor(node) : nullptr) {
+        made->appendChild(document.createTextNode(std::string(text->content)));
+        return made;
+    }
     const GumboVector* children = childrenOf(node);
     if (!children)
         return made;

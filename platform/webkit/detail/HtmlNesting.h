@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace WebKit::detail {
 
@@ -21,5 +22,25 @@ inline constexpr size_t kMaximumHtmlNesting = 256;
 // `html` without the start tags that would nest deeper than `maximumDepth` (and the end tags
 // that match them), or nothing when every tag fits.
 std::optional<std::string> limitHtmlNesting(std::string_view html, size_t maximumDepth = kMaximumHtmlNesting);
+
+// The content of <style> and <script> elements taken out of the markup before the tree builder
+// sees it: the tokenizer reads such text a character at a time, while it is only ever handed on
+// whole, so the page's parse gives the elements empty and their text is put back as their nodes
+// are made. Only text the tokenizer would hand on unchanged is taken; the parse checks that each
+// element it made is one whose text was taken (a <style> inside a <select> or an <svg>, or one
+// the pass misread, is not), and parses the markup whole otherwise.
+struct SetAsideText {
+    size_t tagStart = 0;      // where the element's start tag starts in the new text
+    size_t tagEnd = 0;        // and ends; its end tag follows
+    std::string_view content; // in the markup given
+    bool script = false;      // a <script>, or a <style>
+};
+struct RawTextSetAside {
+    std::string text;                   // the markup without the contents
+    std::vector<SetAsideText> contents; // in order
+};
+
+// Nothing when no element's content can be taken out.
+std::optional<RawTextSetAside> setAsideRawText(std::string_view html);
 
 } // namespace WebKit::detail

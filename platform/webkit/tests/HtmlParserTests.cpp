@@ -194,3 +194,48 @@ TEST(HtmlParser, AParseThatNeedsMoreThanItsWorkingMemoryOrIsStoppedGivesNothing)
     EXPECT_TRUE(HtmlParser::parseDocument(many, document));
     EXPECT_EQ(document.elementsByTagName("p").size(), 20000u);
 }
+
+namespace {
+
+// The nodes of `places` under `parent`, made as a page's loading makes them.
+void buildParsed(const ParsedPage& parsed, const std::vector<ParsedPage::Place>& places, Node& parent,
+                 Document& document)
+{
+    for (ParsedPage::Place place : places) {
+        std::vector<ParsedPage::Place> inside;
+        auto node = parsed.build(place, document, inside);
+        Node& into = node ? *parent.appendChild(node) : parent;
+        buildParsed(parsed, inside, into, document);
+    }
+}
+
+} // namespace
+
+// A page's loading leaves the text of its style sheets and scripts out of what the tokenizer
+// reads and puts it back: the tree is the one the whole markup gives, for text the tokenizer
+// would change, for elements that hold no text of their own where they stand (a <style> in a
+// <select> or an <svg>, in a comment or another element's text) and for a script whose end
+// could move.
+TEST(HtmlParser, APageBuiltAsItLoadsIsTheTreeOfItsWholeMarkup)
+{
+    const std::string cases[] = {
+        "<style>p { color: red }</style><script>var a = '<p>';</script><p>x</p>",
+        "<STYLE media=x data-a='>'>b {}</StYlE ><script type=a>1</SCRIPT\t><script></script>",
+        "<select><style>s</style><option>o</select><svg><style>t</style><script>u</script></svg>",
+        "<!-- <style>c</style> --><textarea><style>d</style></textarea><title><script>e</script></title>",
+        "<script>var s = '<!--'; document.write('<script>x</script>');</script><p>after</p>",
+        "<style>a\r\nb\rc</style><style>n\0l</style><style>\xff\xfe</style><script>w\r</script>"s,
+        "<noscript><style>z</style></noscript><table><style>in</style><tr><td>c</table>",
+        "<style>a</style><style>unclosed",
+        "<script>x</script",
+        "<plaintext><style>p</style>",
+    };
+    for (const std::string& html : cases) {
+        Document whole;
+        HtmlParser::parseDocument(html, whole);
+        Document loaded;
+        ParsedPage parsed(html);
+        buildParsed(parsed, parsed.topLevel(), loaded, loaded);
+        EXPECT_EQ(outline(loaded), outline(whole)) << html;
+    }
+}
