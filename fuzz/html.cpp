@@ -1,5 +1,6 @@
 // HTML from any bytes: a page parses into a document that always has its html, head and body,
-// serialises to valid UTF-8 and lays out and paints; the same bytes parse as a fragment in an
+// serialises to valid UTF-8 and lays out and paints, and built a node at a time as a page's
+// loading builds it is the same tree; the same bytes parse as a fragment in an
 // element's context (the first byte picks which) and, read as a selector, either parse or are
 // refused as a SyntaxError and then search the page.
 #include "fuzz/FuzzSupport.h"
@@ -16,6 +17,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace WebKit;
 
@@ -29,6 +32,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string markup = HtmlSerializer::outerHTML(*document.documentElement());
     if (!Foundation::isValidUTF8(markup))
         Fuzz::fail("markup that is not UTF-8", markup);
+
+    Document loaded("http://127.0.0.1/page.html");
+    ParsedPage parsed{std::string(html)};
+    std::vector<std::pair<ParsedPage::Place, Node*>> pending; // the next one last
+    std::vector<ParsedPage::Place> inside = parsed.topLevel();
+    for (auto it = inside.rbegin(); it != inside.rend(); ++it)
+        pending.emplace_back(*it, &loaded);
+    while (!pending.empty()) {
+        auto [place, parent] = pending.back();
+        pending.pop_back();
+        auto node = parsed.build(place, loaded, inside);
+        Node* into = node ? parent->appendChild(node).get() : parent;
+        for (auto it = inside.rbegin(); it != inside.rend(); ++it)
+            pending.emplace_back(*it, into);
+    }
+    if (HtmlSerializer::innerHTML(loaded) != HtmlSerializer::innerHTML(document))
+        Fuzz::fail("a page built as it loads that differs from its whole parse", html);
 
     static const char* const s_contexts[] = {"div",      "tr",     "table", "script",
                                              "textarea", "select", "svg",   "x-y"};

@@ -282,6 +282,35 @@ std::optional<std::string> limitHtmlNesting(std::string_view html, size_t maximu
     return kept;
 }
 
+namespace {
+
+// Whether the tokenizer hands `text` on as it is: it turns CR and CR LF into LF, and NUL, broken
+// UTF-8, control characters and non-characters into U+FFFD.
+bool keptByTokenizer(std::string_view text)
+{
+    if (!Foundation::isValidUTF8(text))
+        return false;
+    for (size_t at = 0; at < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte < 0x80) {
+            if ((byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\f') || byte == 0x7F)
+                return false;
+            ++at;
+            continue;
+        }
+        const size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2; // well formed, as checked
+        char32_t point = byte & (0x7F >> length);
+        for (size_t i = 1; i < length; ++i)
+            point = (point << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+        if (point <= 0x9F || (point >= 0xFDD0 && point <= 0xFDEF) || (point & 0xFFFE) == 0xFFFE)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
+} // namespace
+
 std::optional<RawTextSetAside> setAsideRawText(std::string_view html)
 {
     TagScanner scanner(html);
@@ -301,11 +330,10 @@ std::optional<RawTextSetAside> setAsideRawText(std::string_view html)
         const bool script = name == "script";
         if ((!script && name != "style") || end == tag.end || end >= html.size())
             continue;
-        // Only text the tokenizer would hand on as it is: no line breaks or NULs it would
-        // change, no broken UTF-8, and in a script no "<!--", which could move the script's end.
+        // Only text the tokenizer would hand on as it is, and in a script no "<!--", which could
+        // move the script's end.
         const std::string_view content = html.substr(tag.end, end - tag.end);
-        if (content.find_first_of(std::string_view("\r\0", 2)) != std::string_view::npos ||
-            (script && content.find("<!--") != std::string_view::npos) || !Foundation::isValidUTF8(content))
+        if ((script && content.find("<!--") != std::string_view::npos) || !keptByTokenizer(content))
             continue;
         if (result.contents.empty())
             result.text.reserve(html.size());

@@ -225,6 +225,9 @@ TEST(HtmlParser, APageBuiltAsItLoadsIsTheTreeOfItsWholeMarkup)
         "<!-- <style>c</style> --><textarea><style>d</style></textarea><title><script>e</script></title>",
         "<script>var s = '<!--'; document.write('<script>x</script>');</script><p>after</p>",
         "<style>a\r\nb\rc</style><style>n\0l</style><style>\xff\xfe</style><script>w\r</script>"s,
+        "<style>\x1b\x7f\v</style><style>\xc2\x85</style><style>\xef\xbf\xbf\xef\xb7\x90\xf0\x9f\xbf\xbe</"
+        "style>"
+        "<style>\xc2\xa0\xe2\x80\xa8\xf0\x9f\x98\x80\t\f</style>",
         "<noscript><style>z</style></noscript><table><style>in</style><tr><td>c</table>",
         "<style>a</style><style>unclosed",
         "<script>x</script",
