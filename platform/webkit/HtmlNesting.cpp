@@ -211,7 +211,8 @@ private:
 
 } // namespace
 
-std::optional<std::string> limitHtmlNesting(std::string_view html, size_t maximumDepth)
+std::optional<std::string> limitHtmlNesting(std::string_view html, size_t maximumDepth,
+                                            std::vector<RawTextElement>* rawText)
 {
     TagScanner scanner(html);
     std::vector<Open> open;
@@ -255,6 +256,8 @@ std::optional<std::string> limitHtmlNesting(std::string_view html, size_t maximu
             break;
         if (foreign == 0 && holdsRawText(name)) {
             from = scanner.rawTextEnd(tag.end, name);
+            if (rawText && (name == "style" || name == "script") && from > tag.end && from < html.size())
+                rawText->push_back({start, tag.end, from, name == "script"});
             continue;
         }
         if (isVoidElement(name) || closesItself(name) ||
@@ -311,36 +314,24 @@ bool keptByTokenizer(std::string_view text)
 
 } // namespace
 
-std::optional<RawTextSetAside> setAsideRawText(std::string_view html)
+std::optional<RawTextSetAside> setAsideRawText(std::string_view html,
+                                               const std::vector<RawTextElement>& elements)
 {
-    TagScanner scanner(html);
     RawTextSetAside result;
     size_t copied = 0; // of `html`, into the text
-    size_t from = 0;
-    while (auto found = scanner.next(from)) {
-        auto& [start, tag] = *found;
-        from = tag.end;
-        const std::string_view name = tag.name();
-        if (tag.isEnd || !holdsRawText(name))
-            continue;
-        if (name == "plaintext")
-            break;
-        const size_t end = scanner.rawTextEnd(tag.end, name);
-        from = end;
-        const bool script = name == "script";
-        if ((!script && name != "style") || end == tag.end || end >= html.size())
-            continue;
+    for (const RawTextElement& element : elements) {
+        const bool script = element.script;
         // Only text the tokenizer would hand on as it is, and in a script no "<!--", which could
         // move the script's end.
-        const std::string_view content = html.substr(tag.end, end - tag.end);
+        const std::string_view content = html.substr(element.tagEnd, element.end - element.tagEnd);
         if ((script && content.find("<!--") != std::string_view::npos) || !keptByTokenizer(content))
             continue;
         if (result.contents.empty())
             result.text.reserve(html.size());
-        result.text.append(html.substr(copied, tag.end - copied));
+        result.text.append(html.substr(copied, element.tagEnd - copied));
         const size_t tagEnd = result.text.size();
-        result.contents.push_back({tagEnd - (tag.end - start), tagEnd, content, script});
-        copied = end;
+        result.contents.push_back({tagEnd - (element.tagEnd - element.tagStart), tagEnd, content, script});
+        copied = element.end;
     }
     if (result.contents.empty())
         return std::nullopt;

@@ -167,9 +167,15 @@ public:
                bool setAside = false)
         : m_arena(limits)
     {
-        if (auto limited = detail::limitHtmlNesting(html)) {
+        std::vector<detail::RawTextElement> rawText;
+        if (auto limited =
+                detail::limitHtmlNesting(html, detail::kMaximumHtmlNesting, setAside ? &rawText : nullptr)) {
             m_limited = std::move(*limited);
             html = m_limited;
+            if (setAside) { // where they stand in the text gumbo reads
+                rawText.clear();
+                detail::limitHtmlNesting(html, detail::kMaximumHtmlNesting, &rawText);
+            }
         }
         m_options = kGumboDefaultOptions;
         // Every recorded error copies the stack of open elements: a deep hostile page would
@@ -180,7 +186,7 @@ public:
         m_options.deallocator = &ParseArena::release;
         m_options.userdata = &m_arena;
         if (setAside)
-            if (auto taken = detail::setAsideRawText(html)) {
+            if (auto taken = detail::setAsideRawText(html, rawText)) {
                 m_setAside = std::move(*taken);
                 m_output = parseInArena(&m_options, &m_arena, m_setAside.text);
                 // Cut off, the whole markup would have been cut off too: it takes more.

@@ -19,9 +19,19 @@ namespace WebKit::detail {
 // The nesting the markup keeps; deeper start tags are taken out.
 inline constexpr size_t kMaximumHtmlNesting = 256;
 
+// A <style> or <script> element the pass met, with its end tag: its text is what lies between.
+struct RawTextElement {
+    size_t tagStart = 0; // where its start tag starts
+    size_t tagEnd = 0;   // and ends
+    size_t end = 0;      // where its end tag starts
+    bool script = false; // a <script>, or a <style>
+};
+
 // `html` without the start tags that would nest deeper than `maximumDepth` (and the end tags
-// that match them), or nothing when every tag fits.
-std::optional<std::string> limitHtmlNesting(std::string_view html, size_t maximumDepth = kMaximumHtmlNesting);
+// that match them), or nothing when every tag fits. The <style> and <script> elements outside
+// svg and math, in `html`, go into `rawText` when given.
+std::optional<std::string> limitHtmlNesting(std::string_view html, size_t maximumDepth = kMaximumHtmlNesting,
+                                            std::vector<RawTextElement>* rawText = nullptr);
 
 // The content of <style> and <script> elements taken out of the markup before the tree builder
 // sees it: the tokenizer reads such text a character at a time, while it is only ever handed on
@@ -40,7 +50,9 @@ struct RawTextSetAside {
     std::vector<SetAsideText> contents; // in order
 };
 
-// Nothing when no element's content can be taken out.
-std::optional<RawTextSetAside> setAsideRawText(std::string_view html);
+// The text of those `elements` (of `html`, as limitHtmlNesting finds them) the tokenizer would
+// hand on unchanged, taken out; nothing when there is none.
+std::optional<RawTextSetAside> setAsideRawText(std::string_view html,
+                                               const std::vector<RawTextElement>& elements);
 
 } // namespace WebKit::detail
