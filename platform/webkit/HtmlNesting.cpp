@@ -317,24 +317,34 @@ bool keptByTokenizer(std::string_view text)
 std::optional<RawTextSetAside> setAsideRawText(std::string_view html,
                                                const std::vector<RawTextElement>& elements)
 {
-    RawTextSetAside result;
-    size_t copied = 0; // of `html`, into the text
+    // Only text the tokenizer would hand on as it is, and in a script no "<!--", which could
+    // move the script's end.
+    std::vector<const RawTextElement*> taken;
+    size_t bytes = 0;
     for (const RawTextElement& element : elements) {
-        const bool script = element.script;
-        // Only text the tokenizer would hand on as it is, and in a script no "<!--", which could
-        // move the script's end.
         const std::string_view content = html.substr(element.tagEnd, element.end - element.tagEnd);
-        if ((script && content.find("<!--") != std::string_view::npos) || !keptByTokenizer(content))
+        if ((element.script && content.find("<!--") != std::string_view::npos) || !keptByTokenizer(content))
             continue;
-        if (result.contents.empty())
-            result.text.reserve(html.size());
-        result.text.append(html.substr(copied, element.tagEnd - copied));
-        const size_t tagEnd = result.text.size();
-        result.contents.push_back({tagEnd - (element.tagEnd - element.tagStart), tagEnd, content, script});
-        copied = element.end;
+        taken.push_back(&element);
+        bytes += content.size();
     }
-    if (result.contents.empty())
+    // The parse then looks through its whole tree for the elements: worth it where their text is
+    // a good part of the page (a creative's sheet and scripts), not for a few scripts in a long
+    // document.
+    constexpr size_t LongMarkup = 64u << 10;
+    if (taken.empty() || (html.size() > LongMarkup && bytes < html.size() / 8))
         return std::nullopt;
+    RawTextSetAside result;
+    result.text.reserve(html.size() - bytes);
+    size_t copied = 0; // of `html`, into the text
+    for (const RawTextElement* element : taken) {
+        result.text.append(html.substr(copied, element->tagEnd - copied));
+        const size_t tagEnd = result.text.size();
+        result.contents.push_back({tagEnd - (element->tagEnd - element->tagStart), tagEnd,
+                                   html.substr(element->tagEnd, element->end - element->tagEnd),
+                                   element->script});
+        copied = element->end;
+    }
     result.text.append(html.substr(copied));
     return result;
 }

@@ -51,7 +51,8 @@ struct RawTextSetAside {
 };
 
 // The text of those `elements` (of `html`, as limitHtmlNesting finds them) the tokenizer would
-// hand on unchanged, taken out; nothing when there is none.
+// hand on unchanged, taken out; nothing when there is none, or too little of it to pay for the
+// parse's check (less than an eighth of markup past 64 KB).
 std::optional<RawTextSetAside> setAsideRawText(std::string_view html,
                                                const std::vector<RawTextElement>& elements);
 
