@@ -321,6 +321,41 @@ TEST_F(PageTest, NavigationsTheScriptStartsGoToTheClientResolved)
               "http://127.0.0.1:8080/ads/page.html http: 127.0.0.1:8080 /ads/page.html");
 }
 
+// A source resolves against the document's address of the moment: plain names go in its folder
+// as any other source would, also after pushState moved the document to another folder.
+TEST_F(PageTest, SourcesResolveAgainstTheDocumentsAddressOfTheMoment)
+{
+    buildByScript();
+    run("var probe = document.createElement('img');"
+        "function at(source) { probe.setAttribute('src', source); return probe.src; }");
+    struct Case {
+        const char* source;
+        const char* resolved;
+    };
+    const Case first[] = {
+        {"i7.svg", "http://127.0.0.1:8080/ads/i7.svg"},
+        {"A-b_c~d.PNG", "http://127.0.0.1:8080/ads/A-b_c~d.PNG"},
+        {"..", "http://127.0.0.1:8080/"},
+        {"../up.png", "http://127.0.0.1:8080/up.png"},
+        {"a b.png", "http://127.0.0.1:8080/ads/a%20b.png"},
+        {" i7.svg ", "http://127.0.0.1:8080/ads/i7.svg"},
+        {"//127.0.0.1/x.png", "http://127.0.0.1/x.png"},
+    };
+    for (const Case& c : first)
+        EXPECT_EQ(run(std::string("at('") + c.source + "')"), c.resolved) << c.source;
+    run("history.pushState(null, '', '/deep/er/p.html?q=1#f');");
+    const Case moved[] = {
+        {"i7.svg", "http://127.0.0.1:8080/deep/er/i7.svg"},
+        {"A-b_c~d.PNG", "http://127.0.0.1:8080/deep/er/A-b_c~d.PNG"},
+        {"?q=2", "http://127.0.0.1:8080/deep/er/p.html?q=2"},
+        {"../up.png", "http://127.0.0.1:8080/deep/up.png"},
+    };
+    for (const Case& c : moved)
+        EXPECT_EQ(run(std::string("at('") + c.source + "')"), c.resolved) << c.source;
+    page.document().setURL("https://127.0.0.1/top");
+    EXPECT_EQ(run("at('i7.svg')"), "https://127.0.0.1/i7.svg");
+}
+
 // A page that asks again and again to go to, or to submit a form to, an address no URL can hold
 // (escape()'s %uXXXX) writes a few lines about it through its limiter, not one an attempt.
 TEST_F(PageTest, AStormOfUnusableAddressesWritesAFewLines)
