@@ -1026,9 +1026,13 @@ Image Context::bitmapImage() const
     const int w = m_impl->width, h = m_impl->height;
     const int stride = cairo_image_surface_get_stride(s);
     const uint8_t* data = cairo_image_surface_get_data(s);
-    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
-    for (int y = 0; y < h; ++y)
-        std::memcpy(pixels.data() + size_t(y) * size_t(w), data + ptrdiff_t(y) * stride, size_t(w) * 4);
+    // Row by row onto the end, so the copy's pages are written once, not zeroed first.
+    std::vector<uint32_t> pixels;
+    pixels.reserve(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + ptrdiff_t(y) * stride);
+        pixels.insert(pixels.end(), row, row + w);
+    }
     // The sizes were checked when the context was made.
     return *Image::fromPixels(w, h, std::move(pixels), !m_impl->opaque);
 }

@@ -77,6 +77,38 @@ std::optional<Foundation::URL> cookieURL(const std::string& documentURL)
     return url;
 }
 
+// A source of letters, digits, '-', '_', '.' and '~' alone, not starting with '.': a name a
+// document's folder takes as it is (nothing escaped, no dot segment, no scheme, path or query).
+bool isPlainName(std::string_view source)
+{
+    constexpr size_t LongestName = 256;
+    if (source.empty() || source.size() > LongestName || source.front() == '.')
+        return false;
+    return std::all_of(source.begin(), source.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+               c == '_' || c == '.' || c == '~';
+    });
+}
+
+// The address a plain name resolves to against an http(s) `base`, without the name: what a name
+// of one letter resolves to, that letter taken off.
+std::optional<std::string> folderOf(const std::optional<Foundation::URL>& base)
+{
+    if (!base)
+        return std::nullopt;
+    const std::string scheme = Foundation::lowercase(base->scheme().value_or(""));
+    if (scheme != "http" && scheme != "https")
+        return std::nullopt;
+    auto named = Foundation::URL::fromString("a", *base);
+    if (!named)
+        return std::nullopt;
+    std::string folder = named->absoluteString();
+    if (!folder.ends_with("/a"))
+        return std::nullopt;
+    folder.pop_back();
+    return folder;
+}
+
 // Only classic scripts run: no type, or a JavaScript one.
 bool isRunnableScript(const Element& script)
 {
@@ -390,6 +422,9 @@ private:
     mutable std::string m_resolvedAgainst;
     mutable std::optional<Foundation::URL> m_baseURL;
     mutable std::unordered_map<std::string, std::optional<std::string>> m_resolved;
+    // What a plain file name ("i7.svg") resolves to but the name itself: the document's folder,
+    // for an http(s) document; none when it is not one.
+    mutable std::optional<std::string> m_folderURL;
 
     bool m_loadStarted = false;
     bool m_loading = false;
@@ -1243,7 +1278,12 @@ std::optional<std::string> Page::Impl::resolve(std::string_view url) const
         m_resolvedAgainst = documentURL;
         m_baseURL = Foundation::URL::fromString(documentURL);
         m_resolved.clear();
+        m_folderURL = folderOf(m_baseURL);
     }
+    // A plain name, as most pictures' sources are, goes in the document's folder as it is: no
+    // parse of it, nor a place among those kept.
+    if (m_folderURL && isPlainName(url))
+        return *m_folderURL + std::string(url);
     // Long addresses (data: ones of whole pictures) are not kept, nor more than some hundreds.
     constexpr size_t KeptLength = 2048, KeptAddresses = 1024;
     const bool keep = url.size() <= KeptLength;

@@ -321,6 +321,42 @@ TEST_F(PageTest, NavigationsTheScriptStartsGoToTheClientResolved)
               "http://127.0.0.1:8080/ads/page.html http: 127.0.0.1:8080 /ads/page.html");
 }
 
+// A source resolves against the document's address of the moment: plain names go in its folder
+// as any other source would, also after pushState moved the document to another folder.
+TEST_F(PageTest, SourcesResolveAgainstTheDocumentsAddressOfTheMoment)
+{
+    buildByScript();
+    run("var probe = document.createElement('img');"
+        "function at(source) { probe.setAttribute('src', source); return probe.src; }");
+    // Each source resolved with the document at `path` (put there by pushState) after the
+    // sources before it.
+    struct Case {
+        const char* path;
+        const char* source;
+        const char* resolved;
+    };
+    const Case cases[] = {
+        {"/ads/page.html", "i7.svg", "http://127.0.0.1:8080/ads/i7.svg"},
+        {"/ads/page.html", "A-b_c~d.PNG", "http://127.0.0.1:8080/ads/A-b_c~d.PNG"},
+        {"/ads/page.html", "..", "http://127.0.0.1:8080/"},
+        {"/ads/page.html", "../up.png", "http://127.0.0.1:8080/up.png"},
+        {"/ads/page.html", "a b.png", "http://127.0.0.1:8080/ads/a%20b.png"},
+        {"/ads/page.html", " i7.svg ", "http://127.0.0.1:8080/ads/i7.svg"},
+        {"/ads/page.html", "//127.0.0.1/x.png", "http://127.0.0.1/x.png"},
+        {"/deep/er/p.html?q=1#f", "i7.svg", "http://127.0.0.1:8080/deep/er/i7.svg"},
+        {"/deep/er/p.html?q=1#f", "A-b_c~d.PNG", "http://127.0.0.1:8080/deep/er/A-b_c~d.PNG"},
+        {"/deep/er/p.html?q=1#f", "?q=2", "http://127.0.0.1:8080/deep/er/p.html?q=2"},
+        {"/deep/er/p.html?q=1#f", "../up.png", "http://127.0.0.1:8080/deep/up.png"},
+        {"/ads/page.html", "i7.svg", "http://127.0.0.1:8080/ads/i7.svg"},
+    };
+    for (const Case& c : cases) {
+        run(std::string("history.pushState(null, '', '") + c.path + "');");
+        EXPECT_EQ(run(std::string("at('") + c.source + "')"), c.resolved) << c.path << " " << c.source;
+    }
+    page.document().setURL("https://127.0.0.1/top");
+    EXPECT_EQ(run("at('i7.svg')"), "https://127.0.0.1/i7.svg");
+}
+
 // A page that asks again and again to go to, or to submit a form to, an address no URL can hold
 // (escape()'s %uXXXX) writes a few lines about it through its limiter, not one an attempt.
 TEST_F(PageTest, AStormOfUnusableAddressesWritesAFewLines)
