@@ -3,6 +3,7 @@
 #include "platform/webkit/Element.h"
 #include "platform/webkit/Text.h"
 #include "platform/webkit/detail/CssLayoutValues.h"
+#include "platform/webkit/detail/PaintValues.h"
 
 #include <algorithm>
 
@@ -58,10 +59,12 @@ int LayoutContext::addBox(const Element& element, int parent, int depth, bool bl
         return index;
     }
     const ComputedStyle& computed = *style.computed;
-    LaidOut::Look look = lookOf(style);
-    if (paints(look)) {
-        box.look = int(m_tree.looks.size());
-        m_tree.looks.push_back(std::move(look));
+    if (mayPaint(style)) {
+        LaidOut::Look look = lookOf(style);
+        if (paints(look)) {
+            box.look = int(m_tree.looks.size());
+            m_tree.looks.push_back(std::move(look));
+        }
     }
     box.clips = block && !computed.value(CssProperty::Overflow).isKeyword("visible") &&
                 !element.hasTag("html") && !element.hasTag("body");
@@ -104,6 +107,19 @@ LaidOut::Look LayoutContext::lookOf(const BoxStyle& style) const
             std::max<Float>(0, lengthOf(style, CssProperty::BorderRadius, std::nullopt).value_or(0));
     }
     return look;
+}
+
+bool LayoutContext::mayPaint(const BoxStyle& style)
+{
+    const ComputedStyle& computed = *style.computed;
+    const CssValue& background = computed.value(CssProperty::BackgroundColor);
+    if (background.kind == CssValue::Kind::Color && !background.color.isClear())
+        return true;
+    if (mayHaveBackgroundLayers(computed) ||
+        computed.value(CssProperty::BoxShadow).kind == CssValue::Kind::List)
+        return true;
+    Edges border = borderOf(style);
+    return border.horizontal() > 0 || border.vertical() > 0;
 }
 
 bool LayoutContext::paints(const LaidOut::Look& look)

@@ -376,11 +376,17 @@ std::string computedLengths(std::string_view text, double em, double rem)
     return cssText(tokens);
 }
 
-std::vector<BackgroundLayer> backgroundLayersOf(const ComputedStyle& style)
+bool mayHaveBackgroundLayers(const ComputedStyle& style)
 {
     const CssValue& images = style.value(CssProperty::BackgroundImage);
-    if ((images.kind != Kind::Url || images.text.empty()) && images.kind != Kind::List)
+    return (images.kind == Kind::Url && !images.text.empty()) || images.kind == Kind::List;
+}
+
+std::vector<BackgroundLayer> backgroundLayersOf(const ComputedStyle& style)
+{
+    if (!mayHaveBackgroundLayers(style))
         return {};
+    const CssValue& images = style.value(CssProperty::BackgroundImage);
     auto listed = [&](CssProperty property) {
         return splitAtCommas(cssComponents(tokenizeCss(style.serialize(property))));
     };

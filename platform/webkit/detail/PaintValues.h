@@ -109,6 +109,9 @@ std::string computedLengths(std::string_view text, double em, double rem);
 // computed style; and the shadows of a box-shadow or text-shadow value (the first painted on top).
 // The element's colour stands for currentcolor in them.
 std::vector<BackgroundLayer> backgroundLayersOf(const ComputedStyle& style);
+// Whether the style's background-image may give layers (none where it is none): what
+// backgroundLayersOf reads first, for a caller that only needs to know whether to ask.
+bool mayHaveBackgroundLayers(const ComputedStyle& style);
 std::vector<CssShadow> shadowsOf(const CssValue& value, const CoreGraphics::Color& color);
 
 } // namespace WebKit::detail
