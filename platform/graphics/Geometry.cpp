@@ -40,13 +40,15 @@ Rect Rect::standardized() const
     return r;
 }
 
+// The edges of the standardised form, without making it: layout and hit testing ask them of
+// every box.
 Float Rect::minX() const
 {
-    return standardized().origin.x;
+    return size.width < 0 && !isNull() ? origin.x + size.width : origin.x;
 }
 Float Rect::minY() const
 {
-    return standardized().origin.y;
+    return size.height < 0 && !isNull() ? origin.y + size.height : origin.y;
 }
 Float Rect::maxX() const
 {
@@ -93,10 +95,11 @@ Rect Rect::intersection(const Rect& other) const
 {
     if (isNull() || other.isNull())
         return null();
-    Float x0 = std::max(minX(), other.minX());
-    Float y0 = std::max(minY(), other.minY());
-    Float x1 = std::min(maxX(), other.maxX());
-    Float y1 = std::min(maxY(), other.maxY());
+    const Rect a = standardized(), b = other.standardized();
+    Float x0 = std::max(a.origin.x, b.origin.x);
+    Float y0 = std::max(a.origin.y, b.origin.y);
+    Float x1 = std::min(a.origin.x + a.size.width, b.origin.x + b.size.width);
+    Float y1 = std::min(a.origin.y + a.size.height, b.origin.y + b.size.height);
     if (x1 < x0 || y1 < y0)
         return null();
     return {x0, y0, x1 - x0, y1 - y0};
