@@ -682,12 +682,16 @@ bool isCharacterInSet(char32_t c, CharacterSet set)
 {
     bool newline =
         c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x85 || c == 0x2028 || c == 0x2029;
-    bool space = c == 0x09 || u_charType(UChar32(c)) == U_SPACE_SEPARATOR;
+    // The space is the one ASCII space separator: ICU is asked only past ASCII (trimming reads
+    // every character of a text through here).
+    auto space = [c] {
+        return c == 0x09 || (c < 0x80 ? c == 0x20 : u_charType(UChar32(c)) == U_SPACE_SEPARATOR);
+    };
     switch (set) {
     case CharacterSet::Whitespace:
-        return space;
+        return space();
     case CharacterSet::WhitespaceAndNewline:
-        return space || newline;
+        return newline || space();
     case CharacterSet::Newline:
         return newline;
     case CharacterSet::DecimalDigit:
