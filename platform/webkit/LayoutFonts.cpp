@@ -7,6 +7,7 @@
 #include <cmath>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace WebKit::detail {
 
@@ -62,16 +63,19 @@ CoreGraphics::FontFamily readFamily(const std::string& families)
 
 } // namespace
 
-// Remembered for the list read last: most elements inherit their family list.
+// Remembered for the few lists read last: most elements inherit their family list, and a page
+// alternates between a few (its body's, a form control's, the initial one of a table's parts).
 CoreGraphics::FontFamily familyOf(const std::string& families)
 {
-    thread_local std::string lastList;
-    thread_local CoreGraphics::FontFamily lastFamily = readFamily(lastList);
-    if (families != lastList) {
-        lastFamily = readFamily(families);
-        lastList = families;
-    }
-    return lastFamily;
+    constexpr size_t kRemembered = 4;
+    thread_local std::vector<std::pair<std::string, CoreGraphics::FontFamily>> recent;
+    for (const auto& [list, family] : recent)
+        if (list == families)
+            return family;
+    if (recent.size() == kRemembered)
+        recent.pop_back();
+    recent.emplace(recent.begin(), families, readFamily(families));
+    return recent.front().second;
 }
 
 FontCache& FontCache::forLayout()

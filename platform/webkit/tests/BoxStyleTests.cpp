@@ -51,8 +51,13 @@ TEST(BoxStyle, FontListsMapOntoThePinnedFamilies)
         {"Arial, serif", FontFamily::Sans},
         {"Fantasy", FontFamily::Sans},
     };
-    for (const auto& [list, family] : cases)
-        EXPECT_EQ(familyOf(list), family) << list;
+    // Forwards, backwards, forwards again: the lists read last are remembered, the earlier ones
+    // read again, and none answers for another.
+    for (int pass = 0; pass < 3; ++pass)
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const auto& [list, family] = cases[pass == 1 ? std::size(cases) - 1 - i : i];
+            EXPECT_EQ(familyOf(list), family) << list;
+        }
 }
 
 TEST(BoxStyle, LineHeightWhiteSpaceDecorationAndPositionReadFromTheCascade)
