@@ -54,7 +54,7 @@ void InlineFlow::pushMarker(Flow& flow, int box, const BoxStyle& style, Float x,
     LinePiece marker = LinePiece::atomic(x, width, style.ascent(), style.descent(), box);
     marker.style = style;
     marker.marker = true;
-    flow.line.push_back(std::move(marker));
+    pushPiece(flow, std::move(marker));
 }
 
 void InlineFlow::addText(Flow& flow, const Node& node, const BoxStyle& style, int owner)
@@ -111,7 +111,7 @@ void InlineFlow::addWord(Flow& flow, std::string_view word, const Node& source, 
     piece.source = &source;
     piece.text = word;
     piece.style = style;
-    flow.line.push_back(std::move(piece));
+    pushPiece(flow, std::move(piece));
     flow.lineWidth += width;
 }
 
@@ -161,7 +161,7 @@ void InlineFlow::placeSpace(Flow& flow, Float width, int owner)
         piece.lineAscent = space.lineAscent;
         piece.lineDescent = space.lineDescent;
         piece.marker = true;
-        flow.line.push_back(std::move(piece));
+        pushPiece(flow, std::move(piece));
     }
     flow.lineWidth += width;
 }
@@ -172,13 +172,22 @@ void InlineFlow::coverLastPiece(Flow& flow, int owner, const BoxStyle& style)
     LinePiece cover = LinePiece::atomic(last.x, last.width, style.ascent(), style.descent(), owner);
     std::tie(cover.lineAscent, cover.lineDescent) = style.lineExtent();
     cover.marker = true;
-    flow.line.push_back(std::move(cover));
+    pushPiece(flow, std::move(cover));
+}
+
+void InlineFlow::pushPiece(Flow& flow, LinePiece&& piece)
+{
+    if (flow.line.capacity() == 0 && !m_spareLines.empty()) {
+        flow.line = std::move(m_spareLines.back());
+        m_spareLines.pop_back();
+    }
+    flow.line.push_back(std::move(piece));
 }
 
 void InlineFlow::addPiece(Flow& flow, LinePiece piece)
 {
     flow.lineWidth += piece.width;
-    flow.line.push_back(std::move(piece));
+    pushPiece(flow, std::move(piece));
 }
 
 void InlineFlow::breakLine(Flow& flow)
@@ -233,6 +242,7 @@ void InlineFlow::finishLine(Flow& flow)
         flow.firstBaseline = flow.lastBaseline;
     flow.y += line.ascent + line.descent;
     flow.line.clear();
+    m_spareLines.push_back(std::exchange(flow.line, {}));
     flow.lineWidth = 0;
     flow.lineLeft = 0;
     flow.lineRoom.reset();

@@ -11,6 +11,7 @@
 #include "platform/webkit/detail/LayoutContext.h"
 
 #include <string_view>
+#include <vector>
 
 namespace WebKit {
 class Node;
@@ -59,6 +60,8 @@ public:
 private:
     void addWord(Flow& flow, std::string_view word, const Node& source, const BoxStyle& style, int owner);
     void pushMarker(Flow& flow, int box, const BoxStyle& style, Float x, Float width);
+    // Puts a piece on the flow's line: a line starts in the room a finished line left.
+    void pushPiece(Flow& flow, LinePiece&& piece);
     // A space met in the text of `owner`, unless one waits already (the first of a run stays).
     void noteSpace(Flow& flow, const BoxStyle& style, int owner);
     // Puts the waiting space `width` wide on the line before a piece of `owner`.
@@ -73,6 +76,9 @@ private:
     void placePiece(LinePiece& piece, const LineMetrics& line, Float lineTop, Float dx);
 
     LayoutContext& m_context;
+    // The emptied lists of finished lines: a page has a flow for every block that holds text, and
+    // a piece is large, so each new line takes one of these rather than growing its own.
+    std::vector<std::vector<LinePiece>> m_spareLines;
 };
 
 } // namespace WebKit::detail

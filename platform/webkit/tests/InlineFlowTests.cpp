@@ -46,3 +46,28 @@ TEST(InlineFlow, BreaksStartLinesAndTheHitTestFindsTheInnermostElement)
     EXPECT_EQ(frame(layout, *document, "outer").minY(), 16);
     EXPECT_EQ(frame(layout, *document, "last").minY(), 16 + 200 + 16);
 }
+
+TEST(InlineFlow, EachLineHoldsOnlyItsOwnPieces)
+{
+    // Lines of blocks one after another, and a line finished inside an inline-block while the
+    // line around it is still being filled: no piece of one shows in another.
+    auto document = page(R"(<p id=first>one <span id=word>two</span></p>
+        <p id=outer>before <span id=block style="display:inline-block">inside <b id=bold>it</b></span>
+        after <i id=tail>end</i></p><p id=next>three</p>)");
+    Layout layout(*document, {320, 480});
+    Rect first = frame(layout, *document, "first"), outer = frame(layout, *document, "outer");
+    Rect next = frame(layout, *document, "next");
+    Rect word = frame(layout, *document, "word"), bold = frame(layout, *document, "bold");
+    Rect tail = frame(layout, *document, "tail"), block = frame(layout, *document, "block");
+    // Each inline box encloses its own text alone, on its own line.
+    EXPECT_TRUE(first.contains(word)) << word.minY();
+    EXPECT_TRUE(block.contains(bold)) << bold.minY();
+    EXPECT_TRUE(outer.contains(block)) << block.minY();
+    EXPECT_TRUE(outer.contains(tail)) << tail.minY();
+    EXPECT_EQ(word.height(), tail.height());
+    EXPECT_GT(tail.minX(), block.maxX());
+    // One line each: the paragraphs are as tall as a word.
+    EXPECT_EQ(first.height(), next.height());
+    EXPECT_EQ(first.height(), word.height());
+    EXPECT_EQ(layout.elementAt(next.center()), document->elementById("next"));
+}
