@@ -395,7 +395,11 @@ void BlockFlow::finishChildBlock(Flow& flow, Flow& inner, int box, size_t waitin
     flow.y = top + done.rect->height();
     flow.strut = collapseBottom && content == inner.y - top - edges.top ? inner.strut : MarginStrut{};
     flow.strut.add(margin.bottom);
+    // The list went to the child with the margins it waited for: it comes back empty, with its
+    // room (the next block's margins wait in it without taking new room).
+    inner.waiting.clear();
     flow.waiting.clear();
+    flow.waiting.swap(inner.waiting);
     if (inner.lastBaseline)
         flow.lastBaseline = inner.lastBaseline;
 }
