@@ -99,10 +99,41 @@ struct TableLayout::Grid {
     std::vector<std::optional<ColumnLength>> columnWidths; // per column, from its <col>
 };
 
+TableLayout::TableLayout(LayoutContext& context, ContentWidth& widths) : m_context(context), m_widths(widths)
+{
+    m_widths.setTables(this);
+}
+
+TableLayout::~TableLayout() = default;
+
+TableLayout::Grid TableLayout::takeGrid()
+{
+    Grid grid;
+    if (m_spareGrids.empty())
+        return grid;
+    // Only the lists' room is taken: what they held and every other field start anew.
+    Grid& spare = m_spareGrids.back();
+    auto reuse = [](auto& list, auto& room) {
+        room.clear();
+        list.swap(room);
+    };
+    reuse(grid.groups, spare.groups);
+    reuse(grid.rows, spare.rows);
+    reuse(grid.cells, spare.cells);
+    reuse(grid.captions, spare.captions);
+    reuse(grid.least, spare.least);
+    reuse(grid.most, spare.most);
+    reuse(grid.given, spare.given);
+    reuse(grid.columnSides, spare.columnSides);
+    reuse(grid.columnWidths, spare.columnWidths);
+    m_spareGrids.pop_back();
+    return grid;
+}
+
 TableLayout::Grid TableLayout::readGrid(const LaidOutChildren& children, size_t from, size_t to,
                                         const BoxStyle& style, int box, bool own)
 {
-    Grid grid;
+    Grid grid = takeGrid();
     grid.box = own ? box : -1;
     grid.collapse = style.computed->value(CssProperty::BorderCollapse).isKeyword("collapse");
     grid.fixed = style.computed->value(CssProperty::TableLayout).isKeyword("fixed") &&
@@ -494,6 +525,10 @@ void TableLayout::giveBack(Grid& grid)
         give(entry);
     for (auto& entry : grid.captions)
         give(entry);
+    // A few are kept: as many as tables nest in one another on most pages.
+    constexpr size_t kSpareGrids = 4;
+    if (m_spareGrids.size() < kSpareGrids)
+        m_spareGrids.push_back(std::move(grid));
 }
 
 Float TableLayout::preferredWidth(const Element& table, const BoxStyle& style, Float available, int nesting)

@@ -34,10 +34,10 @@ class TableLayout {
 public:
     using Float = CoreGraphics::Float;
 
-    TableLayout(LayoutContext& context, ContentWidth& widths) : m_context(context), m_widths(widths)
-    {
-        m_widths.setTables(this);
-    }
+    TableLayout(LayoutContext& context, ContentWidth& widths);
+    ~TableLayout();
+    TableLayout(const TableLayout&) = delete;
+    TableLayout& operator=(const TableLayout&) = delete;
 
     // The content width a table asks for in a container `available` wide: its columns at their
     // widest and the spacing between them, never narrower than they can be.
@@ -74,7 +74,10 @@ private:
     void setUnpaintedBorder(int box, const Edges& border);
     void placeCollapsedBorders(const Grid& grid, const std::vector<Float>& columnX,
                                const std::vector<Float>& rowY);
-    // Gives the styles the grid's parts took back to the context's pool.
+    // A grid with nothing read yet, its lists in the room of one given back where there is one.
+    Grid takeGrid();
+    // Gives the styles the grid's parts took back to the context's pool, and its lists' room to
+    // the next grid read.
     void giveBack(Grid& grid);
     Float layoutCaptions(const Flow& flow, Grid& grid, int nesting, BlockFlow& blocks);
     void placeCells(const Grid& grid, const std::vector<Float>& columnX, const std::vector<Float>& rowY,
@@ -96,6 +99,9 @@ private:
     // style and the widths (top, right, bottom, left).
     std::map<std::tuple<const ComputedStyle*, Float, Float, Float, Float>, std::unique_ptr<ComputedStyle>>
         m_bordered;
+    // Grids given back, whose lists the next grids read start in (a page's tables are many and
+    // alike, and a grid has about ten lists).
+    std::vector<Grid> m_spareGrids;
 };
 
 } // namespace WebKit::detail

@@ -103,6 +103,28 @@ TEST(LayoutKinds, ATableOfTenThousandCellsIsLaidOutOnceAndCutAtTheBound)
     EXPECT_FALSE(cut.isComplete());
 }
 
+// Tables one after another (and one inside another's cell) are each laid out as if alone: a
+// table of column widths, column borders, spans and a caption before it leaves nothing of its
+// grid to the next.
+TEST(LayoutKinds, EachTableIsLaidOutAsIfItWereAlone)
+{
+    const std::string after = "<table id=b style='border-collapse:collapse;table-layout:fixed;width:200px'>"
+                              "<tr><td id=b1 style='border:1px solid'>one</td><td>two</td></tr></table>";
+    auto alone = page("<body style='margin:0'>" + after + "</body>");
+    auto both = page("<body style='margin:0'><table style='border-collapse:collapse;table-layout:fixed;"
+                     "width:300px'><caption>c</caption><col style='width:50px;border:9px solid'>"
+                     "<tr><td colspan=2>x</td><td><table><tr><td>i</td><td>j</td><td>k</td></tr></table>"
+                     "</td></tr><tr><td>z</td><td>w</td><td>v</td></tr></table>" +
+                     after + "</body>");
+    Layout first(*alone, {320, 480}), second(*both, {320, 480});
+    CoreGraphics::Rect table = frame(first, *alone, "b"), cell = frame(first, *alone, "b1");
+    CoreGraphics::Rect shownTable = frame(second, *both, "b"), shownCell = frame(second, *both, "b1");
+    EXPECT_EQ(shownTable.size, table.size);
+    EXPECT_EQ(shownCell.size, cell.size);
+    EXPECT_EQ(shownCell.origin.x - shownTable.origin.x, cell.origin.x - table.origin.x);
+    EXPECT_EQ(shownCell.origin.y - shownTable.origin.y, cell.origin.y - table.origin.y);
+}
+
 // A table whose borders collapse and whose two thousand cells each span a thousand columns: its
 // grid would have four million edges, so its cells keep their own borders (the last 10 px high
 // and 1 px of border above and below), in bounded memory.
