@@ -97,6 +97,9 @@ struct TableLayout::Grid {
     // first row's cells give, in pixels and a percentage of the table's width, not their content's.
     bool fixed = false;
     std::vector<std::optional<ColumnLength>> columnWidths; // per column, from its <col>
+    // Where the grid's lines and rows are placed, while it is (kept with its lists' room).
+    std::vector<Float> columnX, rowHeights, rowBaselines, rowY;
+    std::vector<std::optional<Rect>> groupRects;
 };
 
 TableLayout::TableLayout(LayoutContext& context, ContentWidth& widths) : m_context(context), m_widths(widths)
@@ -126,6 +129,11 @@ TableLayout::Grid TableLayout::takeGrid()
     reuse(grid.given, spare.given);
     reuse(grid.columnSides, spare.columnSides);
     reuse(grid.columnWidths, spare.columnWidths);
+    reuse(grid.columnX, spare.columnX);
+    reuse(grid.rowHeights, spare.rowHeights);
+    reuse(grid.rowBaselines, spare.rowBaselines);
+    reuse(grid.rowY, spare.rowY);
+    reuse(grid.groupRects, spare.groupRects);
     m_spareGrids.pop_back();
     return grid;
 }
@@ -680,7 +688,8 @@ void TableLayout::layoutGrid(Flow& flow, Grid& grid, int nesting, BlockFlow& blo
     const Float room =
         grid.borders ? std::max<Float>(0, flow.width + own.horizontal() - half.horizontal()) : flow.width;
     std::vector<Float> widths = grid.fixed ? fixedColumnWidths(grid, room) : columnWidths(grid, room);
-    std::vector<Float> columnX(widths.size() + 1, left + grid.spacingX);
+    std::vector<Float>& columnX = grid.columnX;
+    columnX.assign(widths.size() + 1, left + grid.spacingX);
     for (size_t c = 0; c < widths.size(); ++c)
         columnX[c + 1] = columnX[c] + widths[c] + grid.spacingX;
     Float gridWidth = grid.columnCount > 0 ? columnX.back() - left : 0;
@@ -690,8 +699,10 @@ void TableLayout::layoutGrid(Flow& flow, Grid& grid, int nesting, BlockFlow& blo
         y += half.top - own.top;
 
     // Each cell laid out at its columns' width, at the origin; rows as tall as their cells.
-    std::vector<Float> rowHeights(grid.rows.size(), 0);
-    std::vector<Float> rowBaselines(grid.rows.size(), 0);
+    std::vector<Float>& rowHeights = grid.rowHeights;
+    std::vector<Float>& rowBaselines = grid.rowBaselines;
+    rowHeights.assign(grid.rows.size(), 0);
+    rowBaselines.assign(grid.rows.size(), 0);
     for (size_t r = 0; r < grid.rows.size(); ++r)
         rowHeights[r] = grid.rows[r].height.value_or(0);
     for (Grid::Cell& cell : grid.cells) {
@@ -739,7 +750,8 @@ void TableLayout::layoutGrid(Flow& flow, Grid& grid, int nesting, BlockFlow& blo
         if (height > spanned)
             rowHeights[size_t(last)] += height - spanned;
     }
-    std::vector<Float> rowY(grid.rows.size() + 1, y + grid.spacingY);
+    std::vector<Float>& rowY = grid.rowY;
+    rowY.assign(grid.rows.size() + 1, y + grid.spacingY);
     for (size_t r = 0; r < grid.rows.size(); ++r)
         rowY[r + 1] = rowY[r] + rowHeights[r] + grid.spacingY;
 
@@ -748,7 +760,8 @@ void TableLayout::layoutGrid(Flow& flow, Grid& grid, int nesting, BlockFlow& blo
         placeCollapsedBorders(grid, columnX, rowY);
     // Rows and row groups enclose their cells' rows across the grid.
     Rect rowsAcross(left + grid.spacingX, 0, std::max<Float>(0, gridWidth - 2 * grid.spacingX), 0);
-    std::vector<std::optional<Rect>> groupRects(grid.groups.size());
+    std::vector<std::optional<Rect>>& groupRects = grid.groupRects;
+    groupRects.assign(grid.groups.size(), std::nullopt);
     for (size_t r = 0; r < grid.rows.size(); ++r) {
         Rect rect(rowsAcross.minX(), rowY[r], rowsAcross.width(), rowHeights[r]);
         if (grid.rows[r].box >= 0)
