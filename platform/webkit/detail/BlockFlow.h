@@ -61,9 +61,11 @@ private:
 
     // The children of a block container, in its flow.
     void layoutChildren(Flow& flow, int box, const Element& element, const BoxStyle& style, int nesting);
-    // What a child met in the walk takes from the level it is met at.
+    // What a child met in the walk takes from the level it is met at. The style is the level's
+    // own, read in place: it is valid until the child pushes a level of its own on the walk's
+    // stack, the last thing a child does.
     struct Parent {
-        BoxStyle style;
+        const BoxStyle& style;
         int box;
         int depth; // the child's
     };
