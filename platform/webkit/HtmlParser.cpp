@@ -152,6 +152,12 @@ GumboOutput* parseInArena(const GumboOptions* options, ParseArena* arena, std::s
     return gumbo_parse_with_options(options, html.data(), html.size());
 }
 
+const GumboVector* childrenOf(const GumboNode& node)
+{
+    return node.type == GUMBO_NODE_ELEMENT || node.type == GUMBO_NODE_TEMPLATE ? &node.v.element.children
+                                                                               : nullptr;
+}
+
 bool isHtmlElement(const GumboNode& node, GumboTag tag)
 {
     return node.type == GUMBO_NODE_ELEMENT && node.v.element.tag == tag &&
@@ -238,10 +244,7 @@ private:
             const GumboNode& node = *stack.back();
             stack.pop_back();
             const GumboVector* children =
-                node.type == GUMBO_NODE_DOCUMENT ? &node.v.document.children
-                : node.type == GUMBO_NODE_ELEMENT || node.type == GUMBO_NODE_TEMPLATE
-                    ? &node.v.element.children
-                    : nullptr;
+                node.type == GUMBO_NODE_DOCUMENT ? &node.v.document.children : childrenOf(node);
             if (!children)
                 continue;
             for (unsigned i = 0; i < children->length; ++i)
@@ -311,12 +314,6 @@ std::shared_ptr<Node> makeNode(const GumboNode& node, Document& document)
         break;
     }
     return nullptr;
-}
-
-const GumboVector* childrenOf(const GumboNode& node)
-{
-    return node.type == GUMBO_NODE_ELEMENT || node.type == GUMBO_NODE_TEMPLATE ? &node.v.element.children
-                                                                               : nullptr;
 }
 
 // Builds our nodes for gumbo's `children` under `parent`, with a stack of its own: the tree

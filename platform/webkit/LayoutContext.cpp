@@ -59,12 +59,9 @@ int LayoutContext::addBox(const Element& element, int parent, int depth, bool bl
         return index;
     }
     const ComputedStyle& computed = *style.computed;
-    if (mayPaint(style)) {
-        LaidOut::Look look = lookOf(style);
-        if (paints(look)) {
-            box.look = int(m_tree.looks.size());
-            m_tree.looks.push_back(std::move(look));
-        }
+    if (auto look = lookOf(style)) {
+        box.look = int(m_tree.looks.size());
+        m_tree.looks.push_back(std::move(*look));
     }
     box.clips = block && !computed.value(CssProperty::Overflow).isKeyword("visible") &&
                 !element.hasTag("html") && !element.hasTag("body");
@@ -86,40 +83,30 @@ int LayoutContext::addBox(const Element& element, int parent, int depth, bool bl
     return index;
 }
 
-// The box's background, shadows and border; its colours and radius only when it paints something.
-LaidOut::Look LayoutContext::lookOf(const BoxStyle& style) const
+// The box's background, shadows and border with their colours and radius; none when it paints
+// nothing of its own, as most boxes do: a few values tell so before any look is built.
+std::optional<LaidOut::Look> LayoutContext::lookOf(const BoxStyle& style) const
 {
     const ComputedStyle& computed = *style.computed;
     LaidOut::Look look;
     const CssValue& background = computed.value(CssProperty::BackgroundColor);
     if (background.kind == CssValue::Kind::Color && !background.color.isClear())
         look.background = background.color;
+    look.border = borderOf(style);
+    const CssValue& shadows = computed.value(CssProperty::BoxShadow);
+    if (!paints(look) && !mayHaveBackgroundLayers(computed) && shadows.kind != CssValue::Kind::List)
+        return std::nullopt;
     for (BackgroundLayer& layer : backgroundLayersOf(computed)) {
         auto shown = layer.url.empty() ? nullptr : picture(layer.url);
         look.layers.push_back({std::move(layer), std::move(shown)});
     }
-    look.shadows = shadowsOf(computed.value(CssProperty::BoxShadow), computed.color(CssProperty::Color));
-    look.border = borderOf(style);
-    if (paints(look)) {
-        for (size_t side = 0; side < 4; ++side)
-            look.borderColor[side] = computed.color(CssProperty(size_t(CssProperty::BorderTopColor) + side));
-        look.radius =
-            std::max<Float>(0, lengthOf(style, CssProperty::BorderRadius, std::nullopt).value_or(0));
-    }
+    look.shadows = shadowsOf(shadows, computed.color(CssProperty::Color));
+    if (!paints(look))
+        return std::nullopt;
+    for (size_t side = 0; side < 4; ++side)
+        look.borderColor[side] = computed.color(CssProperty(size_t(CssProperty::BorderTopColor) + side));
+    look.radius = std::max<Float>(0, lengthOf(style, CssProperty::BorderRadius, std::nullopt).value_or(0));
     return look;
-}
-
-bool LayoutContext::mayPaint(const BoxStyle& style)
-{
-    const ComputedStyle& computed = *style.computed;
-    const CssValue& background = computed.value(CssProperty::BackgroundColor);
-    if (background.kind == CssValue::Kind::Color && !background.color.isClear())
-        return true;
-    if (mayHaveBackgroundLayers(computed) ||
-        computed.value(CssProperty::BoxShadow).kind == CssValue::Kind::List)
-        return true;
-    Edges border = borderOf(style);
-    return border.horizontal() > 0 || border.vertical() > 0;
 }
 
 bool LayoutContext::paints(const LaidOut::Look& look)

@@ -130,11 +130,7 @@ public:
     }
 
 private:
-    LaidOut::Look lookOf(const BoxStyle& style) const;
-    // Whether the style may give the box something of its own to paint: a test of a few values
-    // that spares most boxes building a look only to drop it (it holds for every box lookOf
-    // would give a look that paints).
-    static bool mayPaint(const BoxStyle& style);
+    std::optional<LaidOut::Look> lookOf(const BoxStyle& style) const;
     // Whether a box of that look paints anything of its own.
     static bool paints(const LaidOut::Look& look);
     // What the layout makes for generated content: elements of no document whose tag starts
